@@ -1,0 +1,22 @@
+# Locates the Debian packages the project builds on and exposes each as an
+# imported target, so subsystems link by name: Qv::cups, Qv::icu, Qv::plist.
+find_package(PkgConfig REQUIRED)
+
+# libcups2-dev ships no pkg-config file; find the header and the library directly.
+find_path(CUPS_INCLUDE_DIR cups/ppd.h REQUIRED)
+find_library(CUPS_LIBRARY cups REQUIRED)
+add_library(Qv::cups INTERFACE IMPORTED)
+target_include_directories(Qv::cups INTERFACE ${CUPS_INCLUDE_DIR})
+target_link_libraries(Qv::cups INTERFACE ${CUPS_LIBRARY})
+# The PPD API is marked deprecated in favour of IPP Everywhere, but PPD-driven
+# queues are what this driver serves; keep its notes out of the build output.
+target_compile_options(Qv::cups INTERFACE -Wno-deprecated-declarations)
+
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+add_library(Qv::icu ALIAS PkgConfig::ICU)
+
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+add_library(Qv::plist ALIAS PkgConfig::PLIST)
+
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)

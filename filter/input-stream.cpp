@@ -1,0 +1,28 @@
+// Refilling the job input's buffer.
+
+#include "filter/input-stream.h"
+
+#include <unistd.h>
+#include <cerrno>
+
+// Reads the next block. It is only called from get(), which returns a byte of
+// the new block at once, so the byte an unget() gives back is always present.
+bool QVInputStream::fill() {
+  if (eof_) {
+    return false;
+  }
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_, kBufferSize);
+    if (got > 0) {
+      pos_ = buffer_;
+      end_ = buffer_ + got;
+      return true;
+    }
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    eof_ = true;
+    pos_ = end_ = buffer_;
+    return false;
+  }
+}
