@@ -94,7 +94,7 @@ std::string QVKeyConfigPath();
 //
 // Invariant: the file is read at most once; a failure is reported exactly once,
 // through the `report` function given at construction, and the source then
-// stays unavailable.
+// stays unavailable. One source is used from one thread at a time.
 class QVKeyConfigSource {
  public:
   using Report = std::function<void(const std::string& message)>;
@@ -113,7 +113,8 @@ class QVKeyConfigSource {
 
 // The installation's key configuration, read once per process from
 // QVKeyConfigPath(). Returns nullptr when it is missing, unreadable or
-// malformed; the first such call writes one message to the system log.
+// malformed; the first such call writes one message to the system log. Safe to
+// call from any thread.
 const QVKeyConfig* QVInstallationKeyConfig();
 
 // The selector pair the security panel passes, from the installation's key

@@ -39,6 +39,7 @@ QVDesKeyNibbles Nibbles(const QVDesBlock& key) {
   return nibbles;
 }
 
+// Eight bytes from the generator.
 QVDesBlock RandomBlock(std::mt19937_64& random) {
   QVDesBlock block{};
   const std::uint64_t bits = random();

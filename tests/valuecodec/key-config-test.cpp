@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedConfigTest, testing::ValuesIn(kMalforme
 // Reports what a QVKeyConfigSource says, so that a test can count them.
 struct Reports {
   std::vector<std::string> messages;
+  // A report function that keeps every message.
   QVKeyConfigSource::Report sink() {
     return [this](const std::string& message) { messages.push_back(message); };
   }

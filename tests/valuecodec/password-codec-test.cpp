@@ -19,12 +19,14 @@ namespace {
 
 class PasswordCodecTest : public testing::Test {
  protected:
+  // The sample key configuration the tests encipher with.
   static QVKeyConfig Sample() {
     QVKeyConfigResult result = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
     EXPECT_TRUE(result.config.has_value()) << result.error;
     return *result.config;
   }
 
+  // Makes and reads values with the sample selector.
   std::optional<std::string> Encode(std::string_view password) {
     return QVCFStringEncodeWithEncrypt(config_, password, selector_.group, selector_.second);
   }
