@@ -14,7 +14,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-filter=$(realpath "${1:-$here/../build/bin/QVFilter}")
+filter=$(realpath -m "${1:-$here/../build/bin/QVFilter}")
 size_mib=${2:-256}
 runs=${QV_BENCH_RUNS:-3}
 ppd=$here/../ppd/TALVERIN-770.ppd

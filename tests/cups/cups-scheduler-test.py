@@ -173,11 +173,11 @@ DefaultPolicy private
         def die_with_parent():
             libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG: no scheduler outlives the test
 
-        self.process = subprocess.Popen(
-            [find_program("cupsd"), "-f", "-c", self.path("conf", "cupsd.conf"),
-             "-s", self.path("conf", "cups-files.conf")],
-            stdout=subprocess.DEVNULL, stderr=open(self.path("log", "cupsd.stderr"), "w"),
-            preexec_fn=die_with_parent)
+        with open(self.path("log", "cupsd.stderr"), "w") as stderr:
+            self.process = subprocess.Popen(
+                [find_program("cupsd"), "-f", "-c", self.path("conf", "cupsd.conf"),
+                 "-s", self.path("conf", "cups-files.conf")],
+                stdout=subprocess.DEVNULL, stderr=stderr, preexec_fn=die_with_parent)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             if self.process.poll() is not None:

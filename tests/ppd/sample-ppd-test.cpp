@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,10 @@ struct ConstraintCase {
   std::vector<std::pair<const char*, const char*>> marks;
   bool conflicts;
 };
+
+void PrintTo(const ConstraintCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Marks choices on top of the defaults and asks libcups whether they conflict.
 class SamplePPDConstraints : public testing::TestWithParam<ConstraintCase> {};
