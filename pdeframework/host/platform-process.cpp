@@ -30,7 +30,8 @@ PlatformProcess& PlatformProcess::current() {
 
 // Attaches this copy of the framework to the host's process.
 bool PlatformProcess::attach(PlatformProcess* host) {
-  if (host == nullptr || host->interfaceVersion() != kInterfaceVersion) {
+  if (host == nullptr || host->interfaceVersion() != kInterfaceVersion ||
+      host->layoutSize() != sizeof(PlatformProcess)) {
     return false;
   }
   attachedProcess = host;

@@ -97,6 +97,8 @@ class Value {
 };
 
 // An ordered list of values. Invariant: an immutable array refuses every change.
+// A container stored in itself is refused; one stored deeper inside itself (a
+// cycle) is not detected and must not be made.
 class Array {
  public:
   // A new empty array, mutable unless told otherwise.
