@@ -74,10 +74,12 @@ class PlatformProcess {
   void removeLoadedBundle(const Bundle* bundle);
   std::shared_ptr<Bundle> loadedBundleWithIdentifier(std::string_view identifier) const;
 
-  // Languages for localized strings, most preferred first. Set by the host, or
-  // else taken from LANGUAGE, LC_ALL, LC_MESSAGES and LANG. English is always
-  // the last resort and need not be listed.
+  // Languages for localized strings, most preferred first. Set by the host,
+  // or else taken from LANGUAGE, LC_ALL, LC_MESSAGES and LANG. English is
+  // always the last resort and need not be listed.
   void setPreferredLanguages(std::vector<std::string> languages);
+  // Goes back to the environment's languages.
+  void usePreferredLanguagesFromEnvironment();
   std::vector<std::string> preferredLanguages() const;
 
  private:

@@ -28,7 +28,7 @@ class BundleTest : public testing::Test {
   }
   void TearDown() override {
     fs::remove_all(root_);
-    PlatformProcess::current().setPreferredLanguages({});
+    PlatformProcess::current().usePreferredLanguagesFromEnvironment();
     SystemLog::shared().setStandardErrorEnabled(true);
   }
 

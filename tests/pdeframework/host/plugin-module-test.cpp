@@ -32,7 +32,7 @@ class PlugInModuleTest : public testing::Test {
     host_.setPPD(&ppd_);
   }
   void TearDown() override {
-    PlatformProcess::current().setPreferredLanguages({});
+    PlatformProcess::current().usePreferredLanguagesFromEnvironment();
     SystemLog::shared().setStandardErrorEnabled(true);
   }
 
