@@ -54,8 +54,9 @@ class OutletTable {
     return *this;
   }
 
-  // Connects an object to the field of its name: false, and a log line when
-  // the kind does not fit, when there is no such field or it cannot hold the object.
+  // Connects an object to the field of its name. False when there is no such
+  // field, and false with a log line when the field cannot hold the object.
+  // The table refers to the owner's fields, so it lives in the owner.
   bool connect(std::string_view name, Control& object) const;
 
  private:
