@@ -1,5 +1,5 @@
 # Locates the Debian packages the project builds on and exposes each as an
-# imported target, so subsystems link by name: Qv::cups, Qv::icu, Qv::plist.
+# imported target, so subsystems link by name: Qv::cups, Qv::icu, Qv::plist, Qv::xml2.
 find_package(PkgConfig REQUIRED)
 
 # libcups2-dev ships no pkg-config file; find the header and the library directly.
@@ -20,3 +20,6 @@ add_library(Qv::plist ALIAS PkgConfig::PLIST)
 
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
+
+pkg_check_modules(XML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+add_library(Qv::xml2 ALIAS PkgConfig::XML2)

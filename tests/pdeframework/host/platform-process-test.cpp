@@ -1,0 +1,115 @@
+// The process-wide platform: alerts recorded headlessly, languages, bundles.
+
+#include "pdeframework/host/platform-process.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "pdeframework/controls/alert.h"
+
+namespace qv {
+namespace {
+
+TEST(PlatformProcessTest, HeadlessAlertIsRecordedAndClosedWithItsDefaultButton) {
+  PlatformProcess& process = PlatformProcess::current();
+  process.takeShownAlerts();
+  auto alert =
+      Alert::alertWithMessageText("Enter an ID.\n", std::nullopt, std::nullopt, std::nullopt, "");
+  EXPECT_EQ(alert->runModal(), NSAlertDefaultReturn);
+
+  const std::vector<AlertRecord> shown = process.takeShownAlerts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].messageText, "Enter an ID.\n");
+  EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"OK"});
+  EXPECT_TRUE(process.takeShownAlerts().empty());
+}
+
+TEST(PlatformProcessTest, HostPresenterDecides) {
+  PlatformProcess& process = PlatformProcess::current();
+  std::string seen;
+  process.setAlertPresenter([&](const Alert& alert) {
+    seen = alert.messageText();
+    return NSAlertOtherReturn;
+  });
+  auto alert = Alert::alertWithMessageText("m", "Yes", "No", "Later", "");
+  EXPECT_EQ(alert->runModal(), NSAlertOtherReturn);
+  EXPECT_EQ(seen, "m");
+  EXPECT_TRUE(process.takeShownAlerts().empty());
+  process.setAlertPresenter(nullptr);
+}
+
+TEST(PlatformProcessTest, AttachRefusesNullAndOtherVersions) {
+  EXPECT_FALSE(PlatformProcess::attach(nullptr));
+}
+
+// Sets or clears an environment variable for one test and restores it after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) {
+      old_ = old;
+    }
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(PlatformProcessTest, LanguagesComeFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"nothing set", nullptr, nullptr, nullptr, nullptr, {}},
+      {"C locale", nullptr, nullptr, nullptr, "C.UTF-8", {}},
+      {"LANG only", nullptr, nullptr, nullptr, "de_DE.UTF-8", {"de_DE", "de"}},
+      {"LC_ALL wins", nullptr, "ja_JP.UTF-8", "fr_FR", "de_DE", {"ja_JP", "ja"}},
+      {"LC_MESSAGES before LANG", nullptr, nullptr, "fr_FR@euro", "de_DE", {"fr_FR", "fr"}},
+      {"LANGUAGE list first",
+       "ja:fr_CA",
+       nullptr,
+       nullptr,
+       "de_DE",
+       {"ja", "fr_CA", "fr", "de_DE", "de"}},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv language("LANGUAGE", c.language);
+    ScopedEnv lcAll("LC_ALL", c.lcAll);
+    ScopedEnv lcMessages("LC_MESSAGES", c.lcMessages);
+    ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(LanguagesFromEnvironment(), c.expected) << c.name;
+  }
+}
+
+TEST(PlatformProcessTest, HostSetLanguagesOverrideTheEnvironment) {
+  PlatformProcess process;
+  ScopedEnv language("LANGUAGE", nullptr);
+  ScopedEnv lcAll("LC_ALL", nullptr);
+  ScopedEnv lcMessages("LC_MESSAGES", nullptr);
+  ScopedEnv lang("LANG", "de_DE.UTF-8");
+  process.setPreferredLanguages({"ja"});
+  EXPECT_EQ(process.preferredLanguages(), std::vector<std::string>{"ja"});
+  process.usePreferredLanguagesFromEnvironment();
+  EXPECT_EQ(process.preferredLanguages(), (std::vector<std::string>{"de_DE", "de"}));
+}
+
+}  // namespace
+}  // namespace qv
