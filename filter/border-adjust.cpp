@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "filter/pjl.h"
 
@@ -17,6 +18,18 @@ QVBorderState QVBorderStateForJob(int numOptions, cups_option_t* options) {
   state.enabled = border != nullptr && strcasecmp(border, "true") == 0;
   return state;
 }
+
+namespace {
+
+// True when the procedure name is directly followed by a line ending. A line
+// ends at its first line feed or carriage return, so the name can only be
+// followed by one at the very end of the line's text.
+bool EndsWithBorderCall(const char* text, std::size_t text_length) {
+  const std::string_view view(text, text_length);
+  return view.ends_with("ESPrs\n") || view.ends_with("ESPrs\r") || view.ends_with("ESPrs\r\n");
+}
+
+}  // namespace
 
 void QVBorderAdjustLine(QVBorderState& state, char* line, std::size_t* length) {
   if (!state.enabled) {
@@ -38,7 +51,8 @@ void QVBorderAdjustLine(QVBorderState& state, char* line, std::size_t* length) {
   }
 
   // 2. A border line: the procedure name directly followed by the line ending.
-  if (std::strstr(line, "ESPrs\n") == nullptr && std::strstr(line, "ESPrs\r") == nullptr) {
+  // Only the text before a zero byte counts, as for every text test of a line.
+  if (!EndsWithBorderCall(line, std::strlen(line))) {
     return;
   }
   if (std::sscanf(line, "%f %f %f %f ESPrs", &x, &y, &w, &h) != 4 || w == 0.0f || h == 0.0f) {

@@ -5,8 +5,9 @@
 #include <unistd.h>
 #include <cerrno>
 
-// Reads the next block. It is only called from get(), which returns a byte of
-// the new block at once, so the byte an unget() gives back is always present.
+// Reads the next block once the last one is used up. A block is only replaced
+// when all of it has been taken, so the byte an unget() gives back (taken by
+// the get() just before) is always still present.
 bool QVInputStream::fill() {
   if (eof_) {
     return false;

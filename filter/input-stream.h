@@ -6,7 +6,8 @@
 
 // Buffered reader over a file descriptor. Invariant: `buffer_ <= pos_ <= end_`,
 // and after a get() that returned a byte, that byte sits just before `pos_`, so
-// one unget() always succeeds. A read error counts as the end of the job.
+// one unget() always succeeds. peek() and advance() let the line reader copy
+// whole runs of bytes instead of taking them one by one. A read error counts as the end of the job.
 class QVInputStream {
  public:
   explicit QVInputStream(int fd) : fd_(fd) {}
@@ -23,6 +24,19 @@ class QVInputStream {
 
   // Gives back the byte the last get() returned.
   void unget() { --pos_; }
+
+  // The bytes read ahead and not yet taken, refilling when there are none;
+  // empty at the end of the input (which also sets the flag).
+  const unsigned char* peek(std::size_t* available) {
+    if (pos_ == end_) {
+      fill();
+    }
+    *available = static_cast<std::size_t>(end_ - pos_);
+    return pos_;
+  }
+
+  // Takes `count` of the bytes peek() showed.
+  void advance(std::size_t count) { pos_ += count; }
 
   // True once a read has met the end of the input.
   bool eof() const { return eof_; }

@@ -14,6 +14,7 @@
 inline constexpr std::size_t kQVValueBufferSize = 1024;
 
 // Length to keep of `length` bytes so that at most `limit` remain and the cut
+// does not split a UTF-8 sequence.
 std::size_t QVCutAtCharBoundary(const unsigned char* bytes, std::size_t length, std::size_t limit);
 
 // Decodes MFP text into `out` and returns the number of bytes written, zero

@@ -1,0 +1,138 @@
+// QVFilter on input no printer job should contain: it passes the bytes on,
+// keeps within its buffers and ends normally.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "filter-runner.h"
+
+namespace {
+
+const std::string kWrapperStart =
+    "\033%-12345X@PJL JOB\n"
+    "@PJL COMMENT \"HEADER TALVERIN 770 PS\"\n"
+    "@PJL COMMENT \"Driver version : 1.4.0\"\n"
+    "@PJL SET STRINGCODESET = UTF8\n"
+    "@PJL SET JOBNAME = \"doc\"\n"
+    "@PJL SET USERNAME = \"lp-user\"\n"
+    "@PJL SET QVCOE = 72\n"
+    "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
+const std::string kTrailer = "\033%-12345X@PJL EOJ\n\033%-12345X";
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(engine() & 0xFF);
+  }
+  bytes[0] = '%';  // not the start of a job's own PJL
+  return bytes;
+}
+
+struct BadJobCase {
+  const char* name;
+  std::string input;
+};
+
+// Test names and failure messages show the case name, not its bytes.
+void PrintTo(const BadJobCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadJobTest : public testing::TestWithParam<BadJobCase> {};
+
+TEST_P(BadJobTest, PassesEveryByte) {
+  const FilterRun run =
+      RunFilter({JobArgs("com.apple.print.PrintSettings.PMBorder..b.=TRUE"), GetParam().input});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.out.size(), kWrapperStart.size() + GetParam().input.size() + kTrailer.size());
+  EXPECT_TRUE(run.out == kWrapperStart + GetParam().input + kTrailer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadJobTest,
+    testing::Values(BadJobCase{"BinaryGarbage", RandomBytes(3 * 1024 * 1024, 7)},
+                    BadJobCase{"MegabyteLines", "%!PS\n" + std::string(4 * 1024 * 1024, 'x') +
+                                                    "\n" + std::string(1024 * 1024 + 3, 'y')},
+                    BadJobCase{"ZeroBytes", "%!PS\n" + std::string(100000, '\0') + "\n\0\r\0"},
+                    BadJobCase{"BorderLikeGarbage",
+                               "%!PS\nESPrs\nESPrs ESPrs\r\n1 ESPrs\n. . . . ESPrs\n"
+                               "translate scale\nx translate y scale\n"}),
+    [](const testing::TestParamInfo<BadJobCase>& info) { return info.param.name; });
+
+// CUPS hands the filter all options in one argument, which the system limits
+// to 128 KiB; each run carries one value of 100 kB.
+TEST(BadSettings, HugeAndMalformedValuesKeepTheHeaderWellFormed) {
+  const std::string huge(100 * 1024, '7');
+  const struct {
+    const char* name;
+    std::string options;
+    std::string line;
+  } cases[] = {
+      {"huge secure ID", "WaitMode=secure talverin.printers.770.secureName=" + huge,
+       "@PJL SET QVJOBID = \"" + std::string(1023, 'w') + "\"\n"},
+      {"huge key",
+       "WaitMode=secure talverin.printers.770.secureName=31 "
+       "talverin.printers.770.secureKey=" +
+           huge,
+       "@PJL SET HOLDKEY = \"" + std::string(511, '\xB7') + "\"\n"},
+      {"huge job name", "com.apple.print.JobInfo.PMJobName=" + huge,
+       "@PJL SET JOBNAME = \"" + std::string(1023, '7') + "\"\n"},
+      {"huge box file name",
+       "WaitMode=store talverin.printers.770.boxNumber=31 "
+       "talverin.printers.770.boxFileName=" +
+           huge,
+       "@PJL SET BOXFILENAME = \"" + std::string(1023, 'w') + "\"\n"},
+      {"malformed MFP", "QVSectionManagement=true talverin.printers.770.sectionName=:",
+       "@PJL SET QVSECTIONNAME = \"\"\n"},
+      {"malformed hexadecimal key",
+       "QVAuthentication=true talverin.printers.770.userName=%%% "
+       "talverin.printers.770.userKey=3g3",
+       "@PJL SET QVUSERNAME = \"E\"\n"},
+  };
+  for (const auto& c : cases) {
+    const FilterRun run = RunFilter({JobArgs(c.options), "%!PS\n"});
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_TRUE(run.out.starts_with("\033%-12345X@PJL JOB\n")) << c.name;
+    EXPECT_TRUE(run.out.ends_with("@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS\n" + kTrailer)) << c.name;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name;
+  }
+}
+
+TEST(BadSettings, UnreadablePpdIsReportedNotFatal) {
+  const struct {
+    const char* name;
+    std::string ppd;
+  } cases[] = {
+      {"garbage file", WriteTempFile("garbage.ppd", RandomBytes(4096, 3))},
+      {"folder", WriteTempFile("empty", "").substr(0, WriteTempFile("empty", "").rfind('/'))},
+  };
+  for (const auto& c : cases) {
+    FilterInvocation invocation{JobArgs(""), "%!PS\n"};
+    invocation.ppd = c.ppd;
+    const FilterRun run = RunFilter(invocation);
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.err, "ERROR: ppeOpenFile(" + c.ppd + ")\n") << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+  }
+}
+
+TEST(BadOutput, ClosedOrAbandonedStandardOutputEndsNormally) {
+  FilterInvocation closed{JobArgs(""), "%!PS\n" + std::string(1024 * 1024, 'z') + "\n"};
+  closed.close_stdout = true;
+  EXPECT_EQ(RunFilter(closed).status, 0);
+
+  FilterInvocation abandoned = closed;
+  abandoned.close_stdout = false;
+  abandoned.stdout_reader_gone = true;
+  const FilterRun run = RunFilter(abandoned);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace

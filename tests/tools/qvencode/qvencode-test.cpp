@@ -1,0 +1,271 @@
+// Tests of the qvencode tool, run as a program with its arguments, standard
+// input and environment.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "valuecodec/key-config.h"
+#include "valuecodec/password-codec.h"
+
+extern char** environ;
+
+namespace {
+
+// What one run of qvencode gave.
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Reads a whole file.
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs qvencode with `args`, `input` on standard input and QV_CIPHER_CONFIG set
+// to `config` (left out when empty), in a temporary folder removed afterwards.
+ToolRun RunQvencode(const std::vector<std::string>& args, const std::string& input = "",
+                    const std::string& config = QV_SAMPLE_KEY_CONFIG) {
+  char folderTemplate[] = "/tmp/qvencode-test-XXXXXX";
+  const char* folder = mkdtemp(folderTemplate);
+  EXPECT_NE(folder, nullptr);
+  const std::string in = std::string(folder) + "/in";
+  const std::string out = std::string(folder) + "/out";
+  const std::string err = std::string(folder) + "/err";
+  std::ofstream(in, std::ios::binary) << input;
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string(*entry).rfind("QV_CIPHER_CONFIG=", 0) != 0) {
+      environment.emplace_back(*entry);
+    }
+  }
+  if (!config.empty()) {
+    environment.push_back("QV_CIPHER_CONFIG=" + config);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+  std::vector<std::string> argStrings = {QVENCODE_PATH};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argStrings) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+
+  ToolRun run;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int inFd = open(in.c_str(), O_RDONLY);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 ||
+        dup2(errFd, 2) < 0) {
+      _exit(127);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int waitStatus = 0;
+  if (child > 0 && waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus)) {
+    run.status = WEXITSTATUS(waitStatus);
+  }
+  run.out = Slurp(out);
+  run.err = Slurp(err);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  rmdir(folder);
+  return run;
+}
+
+// Number of times `part` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A text command and what it must print.
+struct TextCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const TextCase kTextCases[] = {
+    {"MfpAbc", {"mfp", "abc"}, "616263\n"},
+    {"MfpZ", {"mfp", "z"}, "7:\n"},
+    {"MfpEAcute", {"mfp", "\xC3\xA9"}, "<3:9\n"},
+    {"MfpEmpty", {"mfp", ""}, "\n"},
+    {"UnmfpAbc", {"unmfp", "616263"}, "abc\n"},
+    {"UnmfpEAcute", {"unmfp", "<3:9"}, "\xC3\xA9\n"},
+    {"HexOfMfp", {"hex", "616263"}, "363136323633\n"},
+    {"HexOfBytes", {"hex", "A\xC3\xA9"}, "41c3a9\n"},
+    {"UnhexLower", {"unhex", "363136323633"}, "616263\n"},
+    {"UnhexUpper", {"unhex", "4A4b"}, "JK\n"},
+};
+
+class QvencodeTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(QvencodeTextTest, PrintsTheForm) {
+  const ToolRun run = RunQvencode(GetParam().args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, GetParam().out);
+  EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QvencodeTextTest, testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A failing run: its arguments, standard input, exit status and a part of its
+// message.
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ErrorCase kErrorCases[] = {
+    {"NoCommand", {}, "", 2, "Usage: qvencode"},
+    {"UnknownCommand", {"encode", "abc"}, "", 2, "unknown command \"encode\""},
+    {"MissingText", {"mfp"}, "", 2, "Usage: qvencode"},
+    {"ExtraText", {"hex", "a", "b"}, "", 2, "Usage: qvencode"},
+    {"PasswordOnCommandLine", {"password", "sesame"}, "", 2, "never from the command line"},
+    {"MfpInvalidUtf8", {"mfp", "\xFF"}, "", 1, "not valid UTF-8"},
+    {"MfpTooLong", {"mfp", std::string(1024, 'a')}, "", 1, "longer than 1023 bytes"},
+    {"UnmfpOddLength", {"unmfp", "616"}, "", 1, "odd number of characters"},
+    {"UnmfpNotMfp", {"unmfp", "6x"}, "", 1, "only the characters"},
+    {"UnmfpParenthesis", {"unmfp", "(3"}, "", 1, "only the characters"},
+    {"UnmfpNotUtf8", {"unmfp", "<3"}, "", 1, "does not hold valid UTF-8"},
+    {"UnmfpTooLong", {"unmfp", std::string(1024, '6')}, "", 1, "longer than 1023 characters"},
+    {"UnhexOdd", {"unhex", "363"}, "", 1, "odd number of digits"},
+    {"UnhexNotHex", {"unhex", "3g"}, "", 1, "only the digits"},
+    {"PasswordEmptyInput", {"password"}, "", 1, "no password on standard input"},
+    {"PasswordEmptyLine", {"password"}, "\n", 1, "no password on standard input"},
+    {"PasswordWithPlus", {"password"}, "ses+ame\n", 1, "must not contain \"+\""},
+    {"PasswordWithZeroByte", {"password"}, std::string("ses\0ame\n", 8), 1, "zero byte"},
+    {"PasswordNotUtf8", {"password"}, "ses\xC3\n", 1, "not valid UTF-8"},
+    {"PasswordTooLong", {"password"}, std::string(65, 'p') + "\n", 1, "longer than 64 bytes"},
+};
+
+class QvencodeErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(QvencodeErrorTest, FailsClearly) {
+  const ToolRun run = RunQvencode(GetParam().args, GetParam().input);
+  EXPECT_EQ(run.status, GetParam().status);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  if (!GetParam().input.empty()) {
+    EXPECT_EQ(run.err.find("ses"), std::string::npos) << "the password was shown";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QvencodeErrorTest, testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QvencodeTest, HelpGoesToStandardOutput) {
+  const ToolRun run = RunQvencode({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("Usage: qvencode", 0), 0u);
+}
+
+TEST(QvencodeTest, PasswordValueReadsBackWithTheConfiguration) {
+  QVKeyConfigResult sample = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+  ASSERT_TRUE(sample.config.has_value()) << sample.error;
+  const QVKeySelector selector = sample.config->selector();
+
+  for (const std::string input : {"sesame\n", "sesame", "sesame\r\n", "sesame\nsecond line\n"}) {
+    const ToolRun run = RunQvencode({"password"}, input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.out.size(), kQVEncipheredValueLength + 1);
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(QVCFStringDecodeWithDecrypt(*sample.config, run.out.substr(0, 288), selector.group,
+                                          selector.second),
+              "sesame");
+  }
+
+  const std::string longest(64, 'p');
+  const ToolRun run = RunQvencode({"password"}, "\xE5\xAF\x86" + longest.substr(3) + "\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(QVCFStringDecodeWithDecrypt(*sample.config, run.out.substr(0, 288), selector.group,
+                                        selector.second),
+            "\xE5\xAF\x86" + longest.substr(3));
+}
+
+// A configuration that cannot be used, and what the one message must say.
+struct UnavailableCase {
+  const char* name;
+  std::string config;
+  std::string reason;
+};
+
+void PrintTo(const UnavailableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const UnavailableCase kUnavailableCases[] = {
+    {"MissingFile", std::string(QV_VALUECODEC_FIXTURES) + "/no-such-file.conf",
+     "/no-such-file.conf: cannot read the file: No such file or directory"},
+    {"MalformedFile", std::string(QV_VALUECODEC_FIXTURES) + "/malformed-key.conf",
+     "/malformed-key.conf: line 6: a key must be 16 hexadecimal digits"},
+    {"DefaultPathMissing", "", "/etc/talverin/qv-cipher.conf: cannot read the file"},
+};
+
+class QvencodeUnavailableTest : public testing::TestWithParam<UnavailableCase> {};
+
+// No value at all, nothing weaker in its place, and the reason said once.
+TEST_P(QvencodeUnavailableTest, MakesNoValueAndSaysSoOnce) {
+  if (GetParam().config.empty() && access(kQVDefaultKeyConfigPath, F_OK) == 0) {
+    GTEST_SKIP() << "this machine has an installed key configuration";
+  }
+  const ToolRun run = RunQvencode({"password"}, "sesame\n", GetParam().config);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Occurrences(run.err, "QV password cipher unavailable: "), 1u) << run.err;
+  EXPECT_EQ(Occurrences(run.err, GetParam().reason), 1u) << run.err;
+  EXPECT_NE(run.err.find("qvencode: no password enciphered"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QvencodeUnavailableTest, testing::ValuesIn(kUnavailableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The text commands need no key configuration.
+TEST(QvencodeTest, TextCommandsWorkWithoutConfiguration) {
+  const ToolRun run =
+      RunQvencode({"mfp", "abc"}, "", std::string(QV_VALUECODEC_FIXTURES) + "/no-such-file.conf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "616263\n");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace

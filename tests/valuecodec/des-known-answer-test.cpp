@@ -1,0 +1,107 @@
+// The cipher against published DES known-answer tests: single-bit plain texts
+// under a zero key, single-bit keys on a zero plain text, the S-box tests, and
+// the textbook example.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/valuecodec/des-test-support.h"
+#include "valuecodec/des.h"
+
+namespace {
+
+// Key, plain text and cipher text as 16 hexadecimal digits each.
+struct KnownAnswer {
+  const char* key;
+  const char* plain;
+  const char* cipher;
+};
+
+// Variable plain text, key 0101010101010101 (zero with odd parity).
+const KnownAnswer kVariablePlaintext[] = {
+    {"0101010101010101", "8000000000000000", "95F8A5E5DD31D900"},
+    {"0101010101010101", "4000000000000000", "DD7F121CA5015619"},
+    {"0101010101010101", "2000000000000000", "2E8653104F3834EA"},
+    {"0101010101010101", "1000000000000000", "4BD388FF6CD81D4F"},
+    {"0101010101010101", "0800000000000000", "20B9E767B2FB1456"},
+    {"0101010101010101", "0400000000000000", "55579380D77138EF"},
+    {"0101010101010101", "0200000000000000", "6CC5DEFAAF04512F"},
+    {"0101010101010101", "0100000000000000", "0D9F279BA5D87260"},
+    {"0101010101010101", "0080000000000000", "D9031B0271BD5A0A"},
+    {"0101010101010101", "0040000000000000", "424250B37C3DD951"},
+    {"0101010101010101", "0020000000000000", "B8061B7ECD9A21E5"},
+    {"0101010101010101", "0010000000000000", "F15D0F286B65BD28"},
+    {"0101010101010101", "0008000000000000", "ADD0CC8D6E5DEBA1"},
+    {"0101010101010101", "0004000000000000", "E6D5F82752AD63D1"},
+    {"0101010101010101", "0002000000000000", "ECBFE3BD3F591A5E"},
+    {"0101010101010101", "0001000000000000", "F356834379D165CD"},
+    {"0101010101010101", "0000000000000001", "166B40B44ABA4BD6"},
+};
+
+// Variable key (one key bit set besides parity), plain text zero.
+const KnownAnswer kVariableKey[] = {
+    {"8001010101010101", "0000000000000000", "95A8D72813DAA94D"},
+    {"4001010101010101", "0000000000000000", "0EEC1487DD8C26D5"},
+    {"2001010101010101", "0000000000000000", "7AD16FFB79C45926"},
+    {"1001010101010101", "0000000000000000", "D3746294CA6A6CF3"},
+    {"0801010101010101", "0000000000000000", "809F5F873C1FD761"},
+    {"0401010101010101", "0000000000000000", "C02FAFFEC989D1FC"},
+    {"0201010101010101", "0000000000000000", "4615AA1D33E72F10"},
+    {"0180010101010101", "0000000000000000", "2055123350C00858"},
+    {"0140010101010101", "0000000000000000", "DF3B99D6577397C8"},
+    {"0120010101010101", "0000000000000000", "31FE17369B5288C9"},
+    {"0110010101010101", "0000000000000000", "DFDD3CC64DAE1642"},
+};
+
+// The S-box tests, and two textbook examples.
+const KnownAnswer kSubstitution[] = {
+    {"7CA110454A1A6E57", "01A1D6D039776742", "690F5B0D9A26939B"},
+    {"0131D9619DC1376E", "5CD54CA83DEF57DA", "7A389D10354BD271"},
+    {"07A1133E4A0B2686", "0248D43806F67172", "868EBB51CAB4599A"},
+    {"3849674C2602319E", "51454B582DDF440A", "7178876E01F19B2A"},
+    {"04B915BA43FEB5B6", "42FD443059577FA2", "AF37FB421F8C4095"},
+    {"0113B970FD34F2CE", "059B5E0851CF143A", "86A560F10EC6D85B"},
+    {"0170F175468FB5E6", "0756D8E0774761D2", "0CD3DA020021DC09"},
+    {"43297FAD38E373FE", "762514B829BF486A", "EA676B2CB7DB2B7A"},
+    {"07A7137045DA2A16", "3BDD119049372802", "DFD64A815CAF1A0F"},
+    {"04689104C2FD3B2F", "26955F6835AF609A", "5C513C9C4886C088"},
+    {"37D06BB516CB7546", "164D5E404F275232", "0A2AEEAE3FF4AB77"},
+    {"1F08260D1AC2465E", "6B056E18759F5CCA", "EF1BF03E5DFA575A"},
+    {"584023641ABA6176", "004BD6EF09176062", "88BF0DB6D70DEE56"},
+    {"025816164629B007", "480D39006EE762F2", "A1F9915541020B56"},
+    {"49793EBC79B3258F", "437540C8698F3CFA", "6FBF1CAFCFFD0556"},
+    {"4FB05E1515AB73A7", "072D43A077075292", "2F22E49BAB7CA1AC"},
+    {"49E95D6D4CA229BF", "02FE55778117F12A", "5A6B612CC26CCE4A"},
+    {"018310DC409B26D6", "1D9D5C5018F728C2", "5F4C038ED12B2E41"},
+    {"1C587F1C13924FEF", "305532286D6F295A", "63FAC0D034D9F793"},
+    {"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
+    {"0E329232EA6D0D73", "8787878787878787", "0000000000000000"},
+};
+
+// Enciphers and deciphers every case of `cases`.
+void CheckKnownAnswers(const KnownAnswer* begin, const KnownAnswer* end) {
+  for (const KnownAnswer* c = begin; c != end; ++c) {
+    SCOPED_TRACE(std::string("key ") + c->key + ", plain text " + c->plain);
+    const QVDesKeyNibbles key = NibblesFromHex(c->key);
+    QVDesBlock block = BlockFromHex(c->plain);
+    DesMain(MakeKey(key, kQVDesEncipher), block.data());
+    EXPECT_EQ(HexFromBlock(block), c->cipher);
+    DesMain(MakeKey(key, kQVDesDecipher), block.data());
+    EXPECT_EQ(HexFromBlock(block), c->plain);
+  }
+}
+
+TEST(DesKnownAnswerTest, VariablePlaintext) {
+  CheckKnownAnswers(std::begin(kVariablePlaintext), std::end(kVariablePlaintext));
+}
+
+TEST(DesKnownAnswerTest, VariableKey) {
+  CheckKnownAnswers(std::begin(kVariableKey), std::end(kVariableKey));
+}
+
+TEST(DesKnownAnswerTest, SubstitutionTables) {
+  CheckKnownAnswers(std::begin(kSubstitution), std::end(kSubstitution));
+}
+
+}  // namespace

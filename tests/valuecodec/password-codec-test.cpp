@@ -1,0 +1,235 @@
+// Tests of the enciphered values of passwords: their shape, their exact
+// bytes, the round trip, the "+" cut and the limits.
+
+#include "valuecodec/password-codec.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/valuecodec/des-test-support.h"
+#include "valuecodec/des.h"
+#include "valuecodec/string-codec.h"
+#include "valuecodec/text-codec.h"
+#include "valuecodec/utf8-check.h"
+
+namespace {
+
+class PasswordCodecTest : public testing::Test {
+ protected:
+  // The sample key configuration the tests encipher with.
+  static QVKeyConfig Sample() {
+    QVKeyConfigResult result = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+    EXPECT_TRUE(result.config.has_value()) << result.error;
+    return *result.config;
+  }
+
+  // Makes and reads values with the sample selector.
+  std::optional<std::string> Encode(std::string_view password) {
+    return QVCFStringEncodeWithEncrypt(config_, password, selector_.group, selector_.second);
+  }
+  std::optional<std::string> Decode(std::string_view value) {
+    return QVCFStringDecodeWithDecrypt(config_, value, selector_.group, selector_.second);
+  }
+
+  const QVKeyConfig config_ = Sample();
+  const QVKeySelector selector_ = config_.selector();
+};
+
+// Whether `value` has the shape of an enciphered value: 288 characters in
+// groups "3h3l" of lowercase hexadecimal digits.
+::testing::AssertionResult HasValueShape(const std::string& value) {
+  if (value.size() != kQVEncipheredValueLength) {
+    return ::testing::AssertionFailure() << "length " << value.size();
+  }
+  for (std::size_t i = 0; i < value.size(); i += 4) {
+    const bool digits = std::string("0123456789abcdef").find(value[i + 1]) != std::string::npos &&
+                        std::string("0123456789abcdef").find(value[i + 3]) != std::string::npos;
+    if (value[i] != '3' || value[i + 2] != '3' || !digits) {
+      return ::testing::AssertionFailure() << "group at " << i << ": " << value.substr(i, 4);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A password of exactly `length` bytes: characters from `alphabet` in turn
+// while they fit, then ASCII letters.
+std::string PasswordOf(std::size_t length, const std::vector<std::string>& alphabet) {
+  std::string password;
+  for (std::size_t i = 0; password.size() + alphabet[i % alphabet.size()].size() <= length; ++i) {
+    password += alphabet[i % alphabet.size()];
+  }
+  while (password.size() < length) {
+    password += static_cast<char>('a' + password.size() % 26);
+  }
+  return password;
+}
+
+// Every ASCII character except "+" and the zero byte.
+std::vector<std::string> AsciiAlphabet() {
+  std::vector<std::string> alphabet;
+  for (int c = 0x7F; c >= 0x01; --c) {
+    if (c != '+') {
+      alphabet.emplace_back(1, static_cast<char>(c));
+    }
+  }
+  return alphabet;
+}
+
+struct Script {
+  const char* name;
+  std::vector<std::string> alphabet;
+};
+
+const Script kScripts[] = {
+    {"Ascii", AsciiAlphabet()},
+    {"Latin1", {"\xC3\xA9", "\xC3\x9F", "\xC3\xB1", "\xC2\xA3", "\xC3\xBF", "\xC2\xA0"}},
+    {"Cjk", {"\xE6\xBC\xA2", "\xE5\xAD\x97", "\xE3\x81\x8B", "\xED\x95\x9C", "\xEF\xBC\xA1"}},
+    {"Emoji", {"\xF0\x9F\x98\x80", "\xF0\x9F\x94\x91", "\xF0\x9F\x96\xA8", "\xE2\x9C\x85"}},
+};
+
+TEST_F(PasswordCodecTest, EveryPasswordUpTo64BytesComesBack) {
+  for (const Script& script : kScripts) {
+    for (std::size_t length = 0; length <= 64; ++length) {
+      const std::string password = PasswordOf(length, script.alphabet);
+      SCOPED_TRACE(testing::Message() << script.name << ", " << length << " bytes");
+      ASSERT_EQ(password.size(), length);
+      ASSERT_TRUE(QVIsValidUTF8(password));
+      const std::optional<std::string> value = Encode(password);
+      ASSERT_TRUE(value.has_value());
+      EXPECT_TRUE(HasValueShape(*value));
+      EXPECT_EQ(Decode(*value), password);
+    }
+  }
+}
+
+TEST_F(PasswordCodecTest, ValueIsAlways288CharactersUpTo1023Bytes) {
+  for (const std::size_t length : {0, 1, 7, 8, 63, 64, 65, 71, 72, 73, 500, 1022, 1023}) {
+    SCOPED_TRACE(testing::Message() << length << " bytes");
+    const std::optional<std::string> value = Encode(std::string(length, 'p'));
+    ASSERT_TRUE(value.has_value());
+    EXPECT_TRUE(HasValueShape(*value));
+  }
+  EXPECT_EQ(Encode(std::string(1024, 'p')), std::nullopt);
+  EXPECT_EQ(Encode("pass\xC3"), std::nullopt);
+}
+
+// The value is the hexadecimal form of the MFP text of the DES of the block:
+// the password, "+" up to byte 63, 0x08 up to byte 71, with the key row the
+// selector picks.
+TEST_F(PasswordCodecTest, ValueIsTheEncodedCipherOfThePasswordBlock) {
+  for (const std::string password : {"abc", "", "0123456789abcdef0123456789abcdef"}) {
+    SCOPED_TRACE(password);
+    std::string block = password + std::string(64 - password.size(), '+') + std::string(8, '\x08');
+    const QVKeySchedule schedule = MakeKey(
+        KeyDecode(config_, GetDesKey(config_, selector_.group, selector_.second)), kQVDesEncipher);
+    for (std::size_t at = 0; at < block.size(); at += 8) {
+      DesMain(schedule, reinterpret_cast<unsigned char*>(block.data() + at));
+    }
+    EXPECT_EQ(Encode(password), QVAsciiEncode(QVMfpEncode(block)));
+  }
+}
+
+// The filter's decoders turn a value back into exactly the 72 cipher bytes.
+TEST_F(PasswordCodecTest, FilterDecodersGiveThe72CipherBytes) {
+  const std::optional<std::string> value = Encode("secret");
+  ASSERT_TRUE(value.has_value());
+  char mfp[kQVValueBufferSize];
+  EXPECT_EQ(QVCStringDecodeASCII(value->c_str(), mfp, value->size()), 144u);
+  char bytes[kQVValueBufferSize];
+  const std::size_t count = QVCStringDecode(mfp, bytes);
+  ASSERT_EQ(count, kQVPasswordBlockSize);
+  EXPECT_EQ(QVAsciiEncode(QVMfpEncode(std::string_view(bytes, count))), *value);
+}
+
+// A password and what reading its value gives back.
+struct ReadBackCase {
+  const char* name;
+  std::string password;
+  std::string readBack;
+};
+
+// Names the case in test output.
+void PrintTo(const ReadBackCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ReadBackCase kReadBackCases[] = {
+    {"PlusCutsShort", "ab+cd", "ab"},
+    {"LeadingPlus", "+abc", ""},
+    {"ZeroByteEnds", std::string("ab\0cd", 5), "ab"},
+    {"SixtyFiveBytesGive64", std::string(65, 'q'), std::string(64, 'q')},
+    {"SeventyOneBytesGive64", std::string(71, 'q'), std::string(64, 'q')},
+    {"SeventyTwoBytesComeBack", std::string(72, 'q'), std::string(72, 'q')},
+    {"LongerOnlyFirst72", std::string(72, 'q') + "tail", std::string(72, 'q')},
+};
+
+class ReadBackTest : public PasswordCodecTest, public testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(ReadBackTest, ReadsBackAsTheBlockHoldsIt) {
+  const std::optional<std::string> value = Encode(GetParam().password);
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(Decode(*value), GetParam().readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadBackTest, testing::ValuesIn(kReadBackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PasswordCodecTest, ReadingChecksTheText) {
+  EXPECT_EQ(Decode(""), std::string());
+  EXPECT_EQ(Decode(std::string(4096, '3')), std::nullopt);
+  EXPECT_EQ(Decode("3631\xC3\xA9"), std::nullopt);
+}
+
+// Values that were not made by the cipher decipher into something or nothing,
+// never into more than the work block holds, and never into invalid UTF-8.
+TEST_F(PasswordCodecTest, ForeignValuesGiveValidTextOrNothing) {
+  const std::string foreign[] = {
+      "3",
+      "36",
+      "3631",
+      "zz",
+      "3g3h",
+      "36313632363",
+      std::string(4095, '3'),
+      std::string(4095, 'f'),
+      std::string(288, '0'),
+      std::string("36\0"
+                  "31",
+                  5),
+  };
+  for (const std::string& value : foreign) {
+    SCOPED_TRACE(value.substr(0, 16));
+    const std::optional<std::string> password = Decode(value);
+    if (password) {
+      EXPECT_TRUE(QVIsValidUTF8(*password));
+      EXPECT_LE(password->size(), 1023u);
+    }
+  }
+}
+
+TEST_F(PasswordCodecTest, AnotherKeyDoesNotGiveThePasswordBack) {
+  const std::optional<std::string> value = Encode("sesame");
+  ASSERT_TRUE(value.has_value());
+  // (2, 0) selects another row of the sample table.
+  EXPECT_NE(QVCFStringDecodeWithDecrypt(config_, *value, 2, 0), std::string("sesame"));
+  // (1, 8) is not in group 1: the fallback key, not the group's first key.
+  EXPECT_NE(Encode("sesame"), QVCFStringEncodeWithEncrypt(config_, "sesame", 1, 8));
+  EXPECT_EQ(QVCFStringEncodeWithEncrypt(config_, "sesame", 1, 8),
+            QVCFStringEncodeWithEncrypt(config_, "sesame", 42, 0));
+}
+
+// The test runs with QV_CIPHER_CONFIG naming the sample file.
+TEST_F(PasswordCodecTest, InstallationConfigurationMakesTheSameValues) {
+  const std::optional<QVKeySelector> selector = QVCipherSelector();
+  ASSERT_TRUE(selector.has_value());
+  const std::optional<std::string> value =
+      QVCFStringEncodeWithEncrypt("sesame", selector->group, selector->second);
+  EXPECT_EQ(value, Encode("sesame"));
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(QVCFStringDecodeWithDecrypt(*value, selector->group, selector->second), "sesame");
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// System log output of the cipher.
+
+#include "valuecodec/cipher-log.h"
+
+#include <syslog.h>
+
+#include <cstdio>
+
+void QVCipherLog(const std::string& message) {
+  syslog(LOG_USER | LOG_ERR, "%s", message.c_str());
+  std::fprintf(stderr, "%s\n", message.c_str());
+}

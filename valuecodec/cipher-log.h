@@ -1,0 +1,9 @@
+// The cipher's one message to the system log.
+#pragma once
+
+#include <string>
+
+// Writes `message` to the system log (syslog, as an error of the user facility)
+// and as one line on standard error. Kept apart so that the message can be
+// routed to the print dialog's own system log later.
+void QVCipherLog(const std::string& message);

@@ -1,0 +1,66 @@
+// The string operations of the MFP and hexadecimal text forms.
+
+#include "valuecodec/string-codec.h"
+
+#include <algorithm>
+
+#include "valuecodec/utf8-check.h"
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Whether every byte of `text` is ASCII (below 0x80).
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string QVMfpEncode(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text.push_back(static_cast<char>(0x30 + (byte >> 4)));
+    text.push_back(static_cast<char>(0x30 + (byte & 0x0F)));
+  }
+  return text;
+}
+
+std::string QVAsciiEncode(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text.push_back(kHexDigits[byte >> 4]);
+    text.push_back(kHexDigits[byte & 0x0F]);
+  }
+  return text;
+}
+
+std::optional<std::string> QVCFStringEncode(std::string_view text) {
+  if (text.size() > kQVStringLimit || !QVIsValidUTF8(text)) {
+    return std::nullopt;
+  }
+  return QVMfpEncode(text);
+}
+
+std::optional<std::string> QVCFStringDecode(std::string_view mfpText) {
+  if (mfpText.size() > kQVStringLimit || !IsAscii(mfpText)) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  bytes.reserve(mfpText.size() / 2);
+  for (std::size_t i = 0; i + 1 < mfpText.size(); i += 2) {
+    const auto high = static_cast<unsigned char>(mfpText[i]);
+    const auto low = static_cast<unsigned char>(mfpText[i + 1]);
+    bytes.push_back(
+        static_cast<char>(static_cast<unsigned char>((high - 0x30) * 16 + (low - 0x30))));
+  }
+  if (!QVIsValidUTF8(bytes)) {
+    return std::nullopt;
+  }
+  return bytes;
+}
