@@ -19,7 +19,8 @@ OSStatus PMPageFormatCreateWithDataRepresentation(const qv::Data& data,
   }
 
   auto format = std::make_unique<qv::PageFormat>();
-  if (const std::string* name = values->get(kPMPaperNameKey).asString()) {
+  const qv::Value paperName = values->get(kPMPaperNameKey);
+  if (const std::string* name = paperName.asString()) {
     format->setPaper(qv::Paper{*name});
   }
   const std::optional<std::int32_t> orientation = values->get(kPMOrientationKey).int32Value();
