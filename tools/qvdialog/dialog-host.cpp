@@ -69,6 +69,26 @@ std::string StepText(const Step& step, bool secretText) {
   return text;
 }
 
+// A copy of a value whose containers, keys included, are all made here,
+// keeping each container's mutability.
+qv::Value HostCopy(const qv::Value& value) {
+  if (const qv::DictionaryRef dictionary = value.asDictionary()) {
+    qv::DictionaryRef copy = qv::Dictionary::create(true);
+    for (const auto& [key, item] : dictionary->entries()) {
+      copy->set(HostCopy(key), HostCopy(item));
+    }
+    return dictionary->isMutable() ? copy : copy->deepCopy(false);
+  }
+  if (const qv::ArrayRef array = value.asArray()) {
+    qv::ArrayRef copy = qv::Array::create(true);
+    for (const qv::Value& item : array->items()) {
+      copy->append(HostCopy(item));
+    }
+    return array->isMutable() ? copy : copy->deepCopy(false);
+  }
+  return value;
+}
+
 }  // namespace
 
 DialogHost::DialogHost(Options options) : options_(std::move(options)), ppd_(nullptr, ClosePPD) {}
@@ -230,12 +250,30 @@ void DialogHost::destroyPanels() {
   collectAlerts();
 }
 
+// Replaces the containers in the print settings by copies this program made.
+//
+// The panels store dictionaries they made in the settings (their model
+// dictionaries); such an object is released through code of the module that
+// made it, so it must go while that module is still loaded.
+void DialogHost::rehomeSettings() {
+  const qv::DictionaryRef settings = callback_.settings().dictionary();
+  const qv::DictionaryRef copy = HostCopy(qv::Value(settings)).asDictionary();
+  while (!settings->isEmpty()) {
+    const qv::Value key = settings->entries().back().first;
+    settings->remove(key);
+  }
+  for (const auto& [key, value] : copy->entries()) {
+    settings->set(key, value);
+  }
+}
+
 // Panels, plug-ins and modules in that order, then the PPD.
 void DialogHost::shutDown() {
   destroyPanels();
   for (PlugIn& plugIn : plugIns_) {
     plugIn.plugIn.reset();
   }
+  rehomeSettings();
   plugIns_.clear();
   callback_.setPPD(nullptr);
   ppd_.reset();

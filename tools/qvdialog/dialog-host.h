@@ -95,6 +95,7 @@ class DialogHost {
   void openDestination(const std::string& queueId, bool firstOne);
   void createPanels();
   void destroyPanels();
+  void rehomeSettings();
   void collectAlerts();
   void endEditing(StepRecord& record);
   Found findField(const std::string& field, qv::ControlKind wanted1, qv::ControlKind wanted2,
