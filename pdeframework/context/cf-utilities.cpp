@@ -17,6 +17,11 @@ bool CFStringEqualTo(const std::string* a, const std::string* b, bool exact) {
   return CFStringEqualTo(std::string_view(*a), std::string_view(*b), exact);
 }
 
+// Compares a string that may be missing with a present one.
+bool CFStringEqualTo(const std::string* a, std::string_view b, bool exact) {
+  return a != nullptr && CFStringEqualTo(std::string_view(*a), b, exact);
+}
+
 // Compares two values as strings.
 bool CFStringEqualTo(const qv::Value& a, const qv::Value& b, bool exact) {
   return CFStringEqualTo(a.asString(), b.asString(), exact);

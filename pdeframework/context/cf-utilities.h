@@ -20,6 +20,7 @@ inline constexpr int kCFValueKindBoolean = 6;
 // folding); false when either is missing.
 bool CFStringEqualTo(const std::string* a, const std::string* b, bool exact);
 bool CFStringEqualTo(std::string_view a, std::string_view b, bool exact);
+bool CFStringEqualTo(const std::string* a, std::string_view b, bool exact);
 // As above for values: false unless both are strings.
 bool CFStringEqualTo(const qv::Value& a, const qv::Value& b, bool exact);
 

@@ -26,6 +26,9 @@ class NotificationCenter {
  public:
   using Handler = std::function<void(const Notification& notification)>;
 
+  // The process's default centre (PlatformProcess), which the host posts on.
+  static NotificationCenter& defaultCenter();
+
   // Registers `handler` for `observer`: called for notifications named `name`
   // posted by `object`, or by any sender when `object` is null.
   void addObserver(const void* observer, Handler handler, std::string name, const void* object);

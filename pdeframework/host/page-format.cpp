@@ -19,9 +19,8 @@ OSStatus PMPageFormatCreateWithDataRepresentation(const qv::Data& data,
   }
 
   auto format = std::make_unique<qv::PageFormat>();
-  const qv::Value paperName = values->get(kPMPaperNameKey);
-  if (const std::string* name = paperName.asString()) {
-    format->setPaper(qv::Paper{*name});
+  if (std::optional<std::string> name = values->get(kPMPaperNameKey).stringValue()) {
+    format->setPaper(qv::Paper{std::move(*name)});
   }
   const std::optional<std::int32_t> orientation = values->get(kPMOrientationKey).int32Value();
   if (orientation && *orientation >= kPMPortrait && *orientation <= kPMReverseLandscape) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pdeframework/controls/view.h"
 #include "pdeframework/host/print-session.h"
 #include "pdeframework/host/value.h"
 
@@ -22,7 +23,6 @@ inline constexpr const char* kGeneralPrintDialogTypeIDStr = "BDB091F4-E57F-11D3-
 
 namespace qv {
 class Bundle;
-class View;
 }  // namespace qv
 
 // The host's callback object. It outlives every panel made with it.

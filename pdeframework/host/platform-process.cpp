@@ -28,9 +28,15 @@ PlatformProcess& PlatformProcess::current() {
   return own;
 }
 
+// The default notification centre is the process's.
+NotificationCenter& NotificationCenter::defaultCenter() {
+  return PlatformProcess::current().defaultCenter();
+}
+
 // Attaches this copy of the framework to the host's process.
 bool PlatformProcess::attach(PlatformProcess* host) {
-  if (host == nullptr || host->interfaceVersion() != kInterfaceVersion) {
+  if (host == nullptr || host->interfaceVersion() != kInterfaceVersion ||
+      host->layoutSize() != sizeof(PlatformProcess)) {
     return false;
   }
   attachedProcess = host;
@@ -104,6 +110,12 @@ std::shared_ptr<Bundle> PlatformProcess::loadedBundleWithIdentifier(
 void PlatformProcess::setPreferredLanguages(std::vector<std::string> languages) {
   std::lock_guard lock(mutex_);
   languages_ = std::move(languages);
+}
+
+// Forgets the host's languages.
+void PlatformProcess::usePreferredLanguagesFromEnvironment() {
+  std::lock_guard lock(mutex_);
+  languages_.reset();
 }
 
 // The preferred languages: the host's, else the environment's.

@@ -52,10 +52,11 @@ class PlatformProcess {
 
   // Makes `host` the process of this copy of the framework. A module's factory
   // calls it first. False, and nothing changes, when `host` is null or was
-  // built with another interface version.
+  // built with another interface version or layout.
   static bool attach(PlatformProcess* host);
 
   int interfaceVersion() const { return version_; }
+  std::size_t layoutSize() const { return layoutSize_; }
 
   SystemLog& log() { return log_; }
   NotificationCenter& defaultCenter() { return center_; }
@@ -73,14 +74,18 @@ class PlatformProcess {
   void removeLoadedBundle(const Bundle* bundle);
   std::shared_ptr<Bundle> loadedBundleWithIdentifier(std::string_view identifier) const;
 
-  // Languages for localized strings, most preferred first. Set by the host, or
-  // else taken from LANGUAGE, LC_ALL, LC_MESSAGES and LANG. English is always
-  // the last resort and need not be listed.
+  // Languages for localized strings, most preferred first. Set by the host,
+  // or else taken from LANGUAGE, LC_ALL, LC_MESSAGES and LANG. English is
+  // always the last resort and need not be listed.
   void setPreferredLanguages(std::vector<std::string> languages);
+  // Goes back to the environment's languages.
+  void usePreferredLanguagesFromEnvironment();
   std::vector<std::string> preferredLanguages() const;
 
  private:
+  // These two come first, so that a copy built differently can still read them.
   int version_ = kInterfaceVersion;
+  std::size_t layoutSize_ = sizeof(PlatformProcess);
   SystemLog log_;
   NotificationCenter center_;
   mutable std::mutex mutex_;

@@ -93,23 +93,35 @@ ValueKind Value::kind() const {
 }
 
 // The held string, or null.
-const std::string* Value::asString() const {
+const std::string* Value::asString() const& {
   return std::get_if<std::string>(&held_);
 }
 
 // The held number, or null.
-const Number* Value::asNumber() const {
+const Number* Value::asNumber() const& {
   return std::get_if<Number>(&held_);
 }
 
 // The held boolean, or null.
-const bool* Value::asBoolean() const {
+const bool* Value::asBoolean() const& {
   return std::get_if<bool>(&held_);
 }
 
 // The held data, or null.
-const Data* Value::asData() const {
+const Data* Value::asData() const& {
   return std::get_if<Data>(&held_);
+}
+
+// A copy of the held string, or none.
+std::optional<std::string> Value::stringValue() const {
+  const std::string* text = asString();
+  return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+// A copy of the held boolean, or none.
+std::optional<bool> Value::booleanValue() const {
+  const bool* flag = asBoolean();
+  return flag != nullptr ? std::optional<bool>(*flag) : std::nullopt;
 }
 
 // The held array reference, or null.

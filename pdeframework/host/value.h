@@ -61,13 +61,24 @@ class Value {
   bool isDictionary() const { return kind() == ValueKind::Dictionary; }
   bool isArray() const { return kind() == ValueKind::Array; }
 
-  // Typed access: the held value, or null/none when the value is of another kind.
-  const std::string* asString() const;
-  const Number* asNumber() const;
-  const bool* asBoolean() const;
-  const Data* asData() const;
+  // Typed access: the held value, or null/none when the value is of another
+  // kind. The pointers point into this Value, so they are not offered on a
+  // temporary (dictionary->get(key).asString() would dangle): use the copying
+  // stringValue() and booleanValue() there, or keep the Value.
+  const std::string* asString() const&;
+  const Number* asNumber() const&;
+  const bool* asBoolean() const&;
+  const Data* asData() const&;
+  const std::string* asString() const&& = delete;
+  const Number* asNumber() const&& = delete;
+  const bool* asBoolean() const&& = delete;
+  const Data* asData() const&& = delete;
   ArrayRef asArray() const;
   DictionaryRef asDictionary() const;
+
+  // Copies of a held string or boolean; none for other kinds.
+  std::optional<std::string> stringValue() const;
+  std::optional<bool> booleanValue() const;
 
   // A number read as a 32-bit integer (reals truncated toward zero, clamped); none
   // when the value is not a number.
@@ -86,6 +97,8 @@ class Value {
 };
 
 // An ordered list of values. Invariant: an immutable array refuses every change.
+// A container stored in itself is refused; one stored deeper inside itself (a
+// cycle) is not detected and must not be made.
 class Array {
  public:
   // A new empty array, mutable unless told otherwise.

@@ -25,10 +25,12 @@ TEST(CFUtilitiesTest, StringEqualToInBothModes) {
     const std::string b = c.b;
     EXPECT_EQ(CFStringEqualTo(&a, &b, c.exact), c.expected) << c.a << " / " << c.b;
     EXPECT_EQ(CFStringEqualTo(qv::Value(a), qv::Value(b), c.exact), c.expected);
+    EXPECT_EQ(CFStringEqualTo(&a, c.b, c.exact), c.expected);
   }
   const std::string text = "x";
   EXPECT_FALSE(CFStringEqualTo(nullptr, &text, false));
   EXPECT_FALSE(CFStringEqualTo(&text, nullptr, true));
+  EXPECT_FALSE(CFStringEqualTo(nullptr, "x", false));
   EXPECT_FALSE(CFStringEqualTo(qv::Value::integer(1), qv::Value::integer(1), true));
 }
 

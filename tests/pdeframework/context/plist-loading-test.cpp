@@ -14,9 +14,9 @@ TEST(PlistLoadingTest, ReadsAGoodFileWithTheAskedMutability) {
   ASSERT_TRUE(frozen.isDictionary());
   const qv::DictionaryRef paper = frozen.asDictionary()->get("My Envelope").asDictionary();
   ASSERT_TRUE(paper);
-  EXPECT_EQ(*paper->get("name").asString(), "Envelope 10 (custom)");
+  EXPECT_EQ(paper->get("name").stringValue(), "Envelope 10 (custom)");
   EXPECT_EQ(paper->get("copies").int32Value(), 2);
-  EXPECT_EQ(*paper->get("duplex").asBoolean(), false);
+  EXPECT_EQ(paper->get("duplex").booleanValue(), false);
   EXPECT_EQ(paper->get("size").asArray()->count(), 2u);
   EXPECT_FALSE(frozen.asDictionary()->isMutable());
   EXPECT_FALSE(paper->isMutable());

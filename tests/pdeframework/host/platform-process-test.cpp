@@ -101,9 +101,14 @@ TEST(PlatformProcessTest, LanguagesComeFromTheEnvironment) {
 
 TEST(PlatformProcessTest, HostSetLanguagesOverrideTheEnvironment) {
   PlatformProcess process;
+  ScopedEnv language("LANGUAGE", nullptr);
+  ScopedEnv lcAll("LC_ALL", nullptr);
+  ScopedEnv lcMessages("LC_MESSAGES", nullptr);
   ScopedEnv lang("LANG", "de_DE.UTF-8");
   process.setPreferredLanguages({"ja"});
   EXPECT_EQ(process.preferredLanguages(), std::vector<std::string>{"ja"});
+  process.usePreferredLanguagesFromEnvironment();
+  EXPECT_EQ(process.preferredLanguages(), (std::vector<std::string>{"de_DE", "de"}));
 }
 
 }  // namespace

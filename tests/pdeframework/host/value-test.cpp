@@ -19,7 +19,7 @@ TEST(ValueTest, DictionaryStoredInAnotherIsReadBackAsTheSameObject) {
 
   // A later change to the stored dictionary is a change to the settings.
   readBack.asDictionary()->set("WaitMode", "secure");
-  EXPECT_EQ(*settings->get("770").asDictionary()->get("WaitMode").asString(), "secure");
+  EXPECT_EQ(settings->get("770").asDictionary()->get("WaitMode").stringValue(), "secure");
 }
 
 TEST(ValueTest, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
@@ -36,7 +36,7 @@ TEST(ValueTest, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
     order.push_back(*key.asString());
   }
   EXPECT_EQ(order, (std::vector<std::string>{"Staple", "Collate", "Fold", "Punch"}));
-  EXPECT_EQ(*dictionary->get("Collate").asString(), "True");
+  EXPECT_EQ(dictionary->get("Collate").stringValue(), "True");
 }
 
 TEST(ValueTest, KeysNeedNotBeStrings) {
@@ -46,9 +46,9 @@ TEST(ValueTest, KeysNeedNotBeStrings) {
   dictionary->set(Value::boolean(true), "yes");
 
   EXPECT_EQ(dictionary->count(), 3u);
-  EXPECT_EQ(*dictionary->get(Value::integer(7)).asString(), "seven");
-  EXPECT_EQ(*dictionary->get(Value::real(7.0)).asString(), "seven");  // equal numbers
-  EXPECT_EQ(*dictionary->get("7").asString(), "text seven");
+  EXPECT_EQ(dictionary->get(Value::integer(7)).stringValue(), "seven");
+  EXPECT_EQ(dictionary->get(Value::real(7.0)).stringValue(), "seven");  // equal numbers
+  EXPECT_EQ(dictionary->get("7").stringValue(), "text seven");
   EXPECT_TRUE(dictionary->get(Value::integer(8)).isNone());
 }
 
@@ -85,7 +85,7 @@ TEST(ValueTest, DeepCopyIsIndependent) {
   DictionaryRef copy = source->deepCopy(true);
   EXPECT_TRUE(Value(copy) == Value(source));
   copy->get("inner").asDictionary()->set("k", "changed");
-  EXPECT_EQ(*inner->get("k").asString(), "v");
+  EXPECT_EQ(inner->get("k").stringValue(), "v");
   EXPECT_FALSE(Value(copy) == Value(source));
 }
 
