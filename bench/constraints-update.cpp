@@ -167,7 +167,7 @@ class BenchPanel {
   BenchPanel(const PanelLayout& layout, ppd_file_t* ppd, qv::HostCallback& host) : layout_(layout) {
     session_.object = &host;
     session_.Context = &context_;
-    std::vector<PDEControlCreationRow> rows;
+    std::vector<CTblCreationRow> rows;
     for (const PanelOption& option : layout.options) {
       if (option.checkBox) {
         widgets_.push_back(std::make_unique<qv::HeadlessCheckBox>(option.keyword));
@@ -224,9 +224,9 @@ class BenchPanel {
 
   // The panel's constraints refresh.
   void update() {
-    mEnableALL(table_);
+    mEnableALL(table_.get());
     UpdateUIConstraintsPPDArgument(local_, localCount_, keyTable_.data(),
-                                   static_cast<std::int32_t>(layout_.options.size()), table_,
+                                   static_cast<std::int32_t>(layout_.options.size()), table_.get(),
                                    &session_);
   }
 
@@ -241,7 +241,7 @@ class BenchPanel {
   std::vector<std::array<std::int32_t, 2>> related_;
   std::vector<UIConstraintsRelatedControls> relatedLists_;
   std::vector<UIConstraintsKeyTableRow> keyTable_;
-  CTbl* table_ = nullptr;
+  std::unique_ptr<CTbl> table_;
   UIConstraintRecord* local_ = nullptr;
   std::int32_t localCount_ = 0;
 };
