@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pdeframework/context/system-log.h"
 #include "pdeframework/controls/headless-check-box.h"
 #include "pdeframework/controls/headless-pop-up-button.h"
 #include "pdeframework/controls/headless-text-field.h"
@@ -129,6 +130,32 @@ TEST(ControlTable, WithoutPPDNoRecordIsBound) {
   EXPECT_EQ(PDEControlDataTblGetCount(table.get()), 0);
   CTblCreate(&table, rows, -4, nullptr);
   EXPECT_EQ(PDEControlDataTblGetCount(table.get()), 0);
+}
+
+// Options the PPD lacks or lists without choices leave their controls
+// unbound, each with a log line; the controls still enable and disable.
+TEST(ControlTable, UnusableOptionsGiveUnboundRecords) {
+  PPDFile ppd = OpenFixturePPD("media-unmarked.ppd");
+  ASSERT_TRUE(ppd);
+  qv::HeadlessPopUpButton empty;
+  qv::HeadlessCheckBox missing;
+  const CTblCreationRow rows[] = {
+      {1, &empty, PDEControlKindPopup, "Empty"},
+      {2, &missing, PDEControlKindCheckBox, "Missing"},
+  };
+  qv::LogCapture log;
+  std::unique_ptr<CTbl> table;
+  CTblCreate(&table, rows, 2, ppd.get());
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"keyword:Empty is NULL", "keyword:Missing is NULL"}));
+  for (int id : {1, 2}) {
+    PDEControlData* record = PDEControlDataGetByID(table.get(), id);
+    EXPECT_EQ(PDEControlDataPPDInfo(record), nullptr);
+    PDEControlDataSetEnabled(record, false);
+    EXPECT_FALSE(PDEControlDataIsEnabled(record));
+  }
+  EXPECT_EQ(PDEControlDataGetIntValue(PDEControlDataGetByID(table.get(), 1), true), -1);
+  CTblRelease(&table);
 }
 
 struct ItemCase {
