@@ -97,10 +97,10 @@ void CopyJob(QVInputStream& input, char* line, QVBorderState& border) {
       return;
     }
     QVBorderAdjustLine(border, line, &length);
-    const std::size_t text_length = std::strlen(line);
-    if (text_length == 6 && std::memcmp(line, "%%EOF\n", 6) == 0) {
+    // Both tests look at the text up to the line's first zero byte.
+    if (std::strcmp(line, "%%EOF\n") == 0) {
       seen_eof_comment = true;
-    } else if (seen_eof_comment && text_length == 1 && line[0] == '\x04') {
+    } else if (seen_eof_comment && line[0] == '\x04' && line[1] == '\0') {
       continue;
     }
     WriteLine(line, length);

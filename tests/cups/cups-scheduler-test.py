@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""Prints jobs through a private CUPS scheduler and checks what reaches the printer.
+
+The test starts a cupsd of its own in a temporary folder (configuration, spool,
+cache, state, logs and a domain socket, nothing else on the machine touched),
+with QVFilter installed beside the system's filters, adds queues for the sample
+PPD with `file:` devices and prints PostScript jobs with `lp`. The jobs run the
+whole road a real job takes: pstops, then QVFilter, then the device file.
+
+Checked:
+- jobs carrying job handling, box and account settings in their encoded forms
+  come out with exactly the expected PJL header, password bytes included;
+- a two-up job with page borders comes out as pstops alone writes it, except
+  that every border rectangle is moved inward by one unit of the page.
+
+Skips (exit status 77) when not run as root or when the CUPS programs are
+missing; CI runs it as root with them installed.
+"""
+
+import argparse
+import ctypes
+import os
+import pwd
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+SYSTEM_SERVER_BIN = "/usr/lib/cups"
+PSTOPS = os.path.join(SYSTEM_SERVER_BIN, "filter", "pstops")
+JOB_TIMEOUT = 60.0
+UEL = b"\x1b%-12345X"
+
+
+def skip(reason):
+    """Leaves with ctest's skip status and says why."""
+    print(f"SKIP: {reason}")
+    sys.exit(SKIP)
+
+
+def find_program(name):
+    """Finds a CUPS program also in the administrator folders."""
+    path = os.environ.get("PATH", "") + ":/usr/sbin:/sbin:/usr/bin:/bin"
+    return shutil.which(name, path=path)
+
+
+def mfp(text):
+    """MFP text of a value, as the security panel writes names and numbers."""
+    data = text.encode("utf-8") if isinstance(text, str) else text
+    return "".join(chr(0x30 + (b >> 4)) + chr(0x30 + (b & 0x0F)) for b in data)
+
+
+def enciphered(cipher_bytes):
+    """The 288-character form in which the panel stores 72 cipher bytes."""
+    assert len(cipher_bytes) == 72
+    return "".join("%x" % ord(c) for c in mfp(cipher_bytes))
+
+
+def f32(value):
+    """Rounds a number to single precision, as the filter computes borders."""
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+class PrivateScheduler:
+    """A cupsd with its own folders and socket, removed with everything in it.
+
+    Filters run as the user lp, so the temporary folder is traversable by lp
+    and the device folder is writable by lp. cupsd only runs filters owned by
+    root and writable by nobody else, so QVFilter is copied in with mode 0755.
+    """
+
+    def __init__(self, filter_program):
+        self.filter_program = filter_program
+        self.root = tempfile.mkdtemp(prefix="qv-cups-", dir="/tmp")
+        os.chmod(self.root, 0o755)
+        self.process = None
+        self.socket = os.path.join(self.root, "cups.sock")
+        self.error_log = os.path.join(self.root, "log", "error_log")
+        self.out_dir = os.path.join(self.root, "out")
+        self.env = dict(os.environ, CUPS_SERVER=self.socket, HOME=os.path.join(self.root, "home"))
+        self.env.pop("CUPS_USER", None)
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def _make_folders(self):
+        """Lays out ServerRoot, ServerBin, spool, cache, state, logs and devices."""
+        lp = pwd.getpwnam("lp")
+        for sub in ("conf/ppd", "bin/filter", "spool/tmp", "cache", "state", "log", "out", "home"):
+            os.makedirs(self.path(sub))
+        # ServerBin: the system's backends and helpers, and a filter folder with
+        # every system filter plus QVFilter.
+        for entry in os.listdir(SYSTEM_SERVER_BIN):
+            if entry != "filter":
+                os.symlink(os.path.join(SYSTEM_SERVER_BIN, entry), self.path("bin", entry))
+        system_filters = os.path.join(SYSTEM_SERVER_BIN, "filter")
+        for entry in os.listdir(system_filters):
+            os.symlink(os.path.join(system_filters, entry), self.path("bin", "filter", entry))
+        target = self.path("bin", "filter", "QVFilter")
+        shutil.copyfile(self.filter_program, target)
+        os.chmod(target, 0o755)
+        # The spool is cupsd's; lp reaches its documents and temporary files.
+        os.chown(self.path("spool"), 0, lp.pw_gid)
+        os.chmod(self.path("spool"), 0o710)
+        os.chown(self.path("spool", "tmp"), 0, lp.pw_gid)
+        os.chmod(self.path("spool", "tmp"), 0o1770)
+        os.chown(self.out_dir, lp.pw_uid, 0)
+        os.chmod(self.out_dir, 0o700)
+
+    def _write_configuration(self):
+        """Writes cups-files.conf and cupsd.conf: every path inside the folder."""
+        with open(self.path("conf", "cups-files.conf"), "w") as f:
+            f.write(f"""ServerRoot {self.path("conf")}
+ServerBin {self.path("bin")}
+DataDir /usr/share/cups
+RequestRoot {self.path("spool")}
+TempDir {self.path("spool", "tmp")}
+CacheDir {self.path("cache")}
+StateDir {self.path("state")}
+AccessLog {self.path("log", "access_log")}
+ErrorLog {self.error_log}
+PageLog {self.path("log", "page_log")}
+Printcap {self.path("printcap")}
+FileDevice Yes
+User lp
+Group lp
+SystemGroup root
+""")
+        # Sanitizer builds of QVFilter report into the job's log; the options
+        # reach filters only through cupsd's own environment settings.
+        with open(self.path("conf", "cupsd.conf"), "w") as f:
+            f.write(f"""Listen {self.socket}
+LogLevel debug
+MaxLogSize 0
+ErrorPolicy abort-job
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+SetEnv ASAN_OPTIONS detect_leaks=1:abort_on_error=0
+SetEnv UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1
+DefaultPolicy private
+<Policy private>
+  <Limit All>
+    Order allow,deny
+    Allow all
+  </Limit>
+</Policy>
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+""")
+
+    def __enter__(self):
+        try:
+            self._make_folders()
+            self._write_configuration()
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        """Starts cupsd in the foreground and waits until it answers."""
+        libc = ctypes.CDLL(None, use_errno=True)
+
+        def die_with_parent():
+            libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG: no scheduler outlives the test
+
+        with open(self.path("log", "cupsd.stderr"), "w") as stderr:
+            self.process = subprocess.Popen(
+                [find_program("cupsd"), "-f", "-c", self.path("conf", "cupsd.conf"),
+                 "-s", self.path("conf", "cups-files.conf")],
+                stdout=subprocess.DEVNULL, stderr=stderr, preexec_fn=die_with_parent)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("cupsd stopped at start:\n" + self.log_text())
+            result = subprocess.run([find_program("lpstat"), "-r"], env=self.env,
+                                    capture_output=True, text=True)
+            if result.returncode == 0 and "is running" in result.stdout:
+                return
+            time.sleep(0.2)
+        raise RuntimeError("cupsd did not answer on " + self.socket)
+
+    def __exit__(self, *exc):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def log_text(self, job=None):
+        """The scheduler's log, or only the lines of one job."""
+        text = ""
+        for name in ("cupsd.stderr", "error_log"):
+            try:
+                with open(self.path("log", name), errors="replace") as f:
+                    text += f.read()
+            except FileNotFoundError:
+                pass
+        if job is None:
+            return text
+        return "\n".join(line for line in text.splitlines() if f"[Job {job}]" in line)
+
+    def add_queue(self, name, ppd):
+        """Adds an enabled queue for the PPD that prints into out/<name>.prn."""
+        subprocess.run([find_program("lpadmin"), "-p", name, "-E",
+                        "-v", f"file:{self.out_dir}/{name}.prn", "-P", ppd],
+                       env=self.env, check=True, capture_output=True)
+        return self.path("conf", "ppd", name + ".ppd")
+
+    def print_job(self, queue, document, title, options):
+        """Prints a document with `lp` and returns the device file once done."""
+        args = [find_program("lp"), "-d", queue, "-t", title]
+        for name, value in options:
+            args += ["-o", f"{name}={value}"]
+        args.append(document)
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True, check=True)
+        match = re.search(r"request id is \S+-(\d+)", result.stdout)
+        if not match:
+            raise RuntimeError("lp gave no job id: " + result.stdout + result.stderr)
+        job = int(match.group(1))
+        self._wait_for(job)
+        with open(os.path.join(self.out_dir, queue + ".prn"), "rb") as f:
+            return f.read()
+
+    def _wait_for(self, job):
+        """Waits until the job ends; fails unless it completed cleanly."""
+        ended = re.compile(rf"\[Job {job}\] Job (completed|stopped|aborted|canceled)")
+        deadline = time.monotonic() + JOB_TIMEOUT
+        while time.monotonic() < deadline:
+            match = ended.search(self.log_text())
+            if match:
+                lines = self.log_text(job)
+                if match.group(1) != "completed":
+                    raise AssertionError(f"job {job} {match.group(1)}:\n{lines}")
+                if "Sanitizer" in lines or "runtime error:" in lines:
+                    raise AssertionError(f"job {job} had sanitizer reports:\n{lines}")
+                return
+            time.sleep(0.2)
+        raise AssertionError(f"job {job} did not end within {JOB_TIMEOUT} s:\n{self.log_text(job)}")
+
+
+# Cipher bytes as the device's key would give them: every kind of byte the
+# header must carry raw, quote, line ends, zero, escape and high bytes among them.
+SECURE_KEY = bytes([0x22, 0x0A, 0x00, 0x1B, 0x0D, 0xFF]) + bytes((i * 37 + 5) % 256 for i in range(66))
+SECTION_KEY = bytes((250 + i * 11) % 256 for i in range(70)) + b'"\n'
+USER_KEY = bytes(71 - i for i in range(72))
+
+PJL_PREFIX = (UEL + b"@PJL JOB\n"
+              b'@PJL COMMENT "HEADER TALVERIN 770 PS"\n'
+              b'@PJL COMMENT "Driver version : 1.4.0"\n'
+              b"@PJL SET STRINGCODESET = UTF8\n")
+
+# Each case: queue title, options as lp sends them, the exact header expected
+# between the first line and the language switch.
+HEADER_CASES = [
+    {
+        "name": "secure print with section codes",
+        "title": "Quarterly report",
+        "options": [
+            ("WaitMode", "secure"),
+            ("talverin.printers.770.secureName", mfp("12345")),
+            ("talverin.printers.770.secureKey", enciphered(SECURE_KEY)),
+            # Box settings stay in the print settings but do not apply to secure print.
+            ("talverin.printers.770.boxNumber", mfp("7")),
+            ("talverin.printers.770.boxFileName", mfp("Ignored")),
+            ("QVSectionManagement", "true"),
+            ("talverin.printers.770.sectionName", mfp("Sales-01")),
+            ("talverin.printers.770.sectionKey", enciphered(SECTION_KEY)),
+            # Blanks survive lp when quoted; the decomposed accent is composed.
+            ("talverin.printers.770.loginName", '"Zoe\u0308 Lovelace"'),
+        ],
+        "header": (PJL_PREFIX
+                   + b'@PJL SET JOBNAME = "Quarterly report"\n'
+                   + '@PJL SET USERNAME = "Zo\u00eb Lovelace"\n'.encode("utf-8")
+                   + b"@PJL SET QVCOE = 72\n"
+                   b"@PJL SET HOLD = ON\n"
+                   b"@PJL SET HOLDTYPE = PRIVATE\n"
+                   b'@PJL SET QVJOBID = "12345"\n'
+                   b'@PJL SET HOLDKEY = "' + SECURE_KEY + b'"\n'
+                   b'@PJL SET QVSECTIONNAME = "Sales-01"\n'
+                   b'@PJL SET QVSECTIONKEY = "' + SECTION_KEY + b'"\n'),
+    },
+    {
+        "name": "store in a box and print with user authentication",
+        "title": "Board minutes",
+        "options": [
+            ("WaitMode", "storeprint"),
+            ("talverin.printers.770.boxNumber", mfp("7")),
+            ("talverin.printers.770.boxFileName", mfp("Minutes M\u00e4rz")),
+            ("QVAuthentication", "True"),
+            ("talverin.printers.770.userName", mfp("ada:1")),
+            ("talverin.printers.770.userKey", enciphered(USER_KEY)),
+        ],
+        # Without a login-name setting the header names the user who submitted.
+        "header": (PJL_PREFIX
+                   + b'@PJL SET JOBNAME = "Board minutes"\n'
+                   b'@PJL SET USERNAME = "root"\n'
+                   b"@PJL SET QVCOE = 72\n"
+                   b"@PJL SET BOXHOLD = STOREANDPRINT\n"
+                   b"@PJL SET BOXNUM = 7\n"
+                   + '@PJL SET BOXFILENAME = "Minutes M\u00e4rz"\n'.encode("utf-8")
+                   + b"@PJL SET BOXHOLDTYPE = PRIVATE\n"
+                   b'@PJL SET QVUSERNAME = "ada:1"\n'
+                   b'@PJL SET QVUSERKEY = "' + USER_KEY + b'"\n'),
+    },
+]
+
+
+def check_header_jobs(cups, ppd, fixtures):
+    """Prints each header case and compares the device file's framing byte for byte."""
+    failures = 0
+    queue = "qv-header"
+    cups.add_queue(queue, ppd)
+    document = os.path.join(fixtures, "one-page-job.ps")
+    for case in HEADER_CASES:
+        data = cups.print_job(queue, document, case["title"], case["options"])
+        switch = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
+        problems = []
+        if not data.startswith(case["header"] + switch + b"%!PS-Adobe-3.0"):
+            problems.append("header differs:\n  expected %r\n  got      %r"
+                            % (case["header"] + switch, data[:len(case["header"]) + 80]))
+        if not data.endswith(b"%%EOF\n" + UEL + b"@PJL EOJ\n" + UEL):
+            problems.append("trailer differs: %r" % data[-60:])
+        if b"(QV scheduler test page) show" not in data:
+            problems.append("the page itself is missing")
+        failures += report(case["name"], problems)
+    return failures
+
+
+def expected_border_job(pstops_output):
+    """What QVFilter must make of pstops's PostScript with the border switch on.
+
+    pstops scales each page into its cell with "x y translate s s scale" and
+    strokes the border with "x y w h ESPrs"; each border moves inward by 1/s on
+    every side, is written with two decimals and ends with CR LF. The lone
+    end-of-transmission byte after the final %%EOF line is dropped.
+    """
+    lines = pstops_output.splitlines(keepends=True)
+    if lines and lines[-1] == b"\x04" and len(lines) > 1 and lines[-2] == b"%%EOF\n":
+        lines.pop()
+    scale = f32(1.0)
+    result = []
+    borders = 0
+    for line in lines:
+        scaling = re.match(rb"(\S+) (\S+) translate (\S+) (\S+) scale", line)
+        border = re.match(rb"(\S+) (\S+) (\S+) (\S+) ESPrs\r?\n$", line)
+        if scaling:
+            scale = f32(float(scaling.group(3)))
+        elif border:
+            x, y, w, h = (f32(float(v)) for v in border.groups())
+            d = f32(1.0 / scale)
+            x, y = f32(x + d), f32(y + d)
+            w, h = f32(w - 2 * d), f32(h - 2 * d)
+            line = b"%.2f %.2f %.2f %.2f ESPrs\r\n" % (x, y, w, h)
+            borders += 1
+        result.append(line)
+    return b"".join(result), borders
+
+
+def check_border_job(cups, ppd, fixtures):
+    """Prints three pages two-up with borders and compares with pstops alone."""
+    queue = "qv-border"
+    queue_ppd = cups.add_queue(queue, ppd)
+    document = os.path.join(fixtures, "three-page-job.ps")
+    options = [("number-up", "2"), ("page-border", "single"),
+               ("com.apple.print.PrintSettings.PMBorder..b.", "true")]
+    data = cups.print_job(queue, document, "Borders", options)
+
+    pstops = subprocess.run(
+        [PSTOPS, "1", "root", "Borders", "1", "number-up=2 page-border=single", document],
+        env=dict(os.environ, PPD=queue_ppd), capture_output=True, check=True).stdout
+    expected, borders = expected_border_job(pstops)
+
+    problems = []
+    switch = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
+    trailer = UEL + b"@PJL EOJ\n" + UEL
+    if borders != 3:
+        problems.append(f"pstops drew {borders} borders, the test needs one per page (3)")
+    if switch not in data or not data.endswith(trailer):
+        problems.append("the job is not framed in PJL")
+    else:
+        body = data[data.index(switch) + len(switch):-len(trailer)]
+        if body != expected:
+            got = [l for l in body.splitlines(keepends=True) if b"ESPrs" in l]
+            want = [l for l in expected.splitlines(keepends=True) if b"ESPrs" in l]
+            problems.append(f"the job differs from pstops's with borders moved inward\n"
+                            f"  border lines expected {want}\n  border lines got      {got}")
+    return report("two-up job with page borders", problems)
+
+
+def report(name, problems):
+    """Prints one case's result; returns 1 when it failed."""
+    if problems:
+        print(f"FAIL: {name}")
+        for p in problems:
+            print("  " + p)
+        return 1
+    print(f"ok: {name}")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--filter", required=True, help="the built QVFilter program")
+    parser.add_argument("--ppd", required=True, help="the sample PPD")
+    parser.add_argument("--fixtures", required=True, help="folder of the test jobs")
+    args = parser.parse_args()
+
+    if os.geteuid() != 0:
+        skip("a private cupsd that runs filters as lp needs root; run as root to test with CUPS")
+    missing = [p for p in ("cupsd", "lp", "lpadmin", "lpstat") if find_program(p) is None]
+    if missing or not os.access(PSTOPS, os.X_OK):
+        skip("CUPS is not installed (missing: %s); scripts/setup.sh installs it"
+             % " ".join(missing + ([] if os.access(PSTOPS, os.X_OK) else [PSTOPS])))
+    try:
+        pwd.getpwnam("lp")
+    except KeyError:
+        skip("there is no user lp to run filters as")
+
+    try:
+        with PrivateScheduler(os.path.abspath(args.filter)) as cups:
+            failures = check_header_jobs(cups, args.ppd, args.fixtures)
+            failures += check_border_job(cups, args.ppd, args.fixtures)
+    except (AssertionError, RuntimeError, subprocess.CalledProcessError) as error:
+        print(f"FAIL: {error}")
+        if isinstance(error, subprocess.CalledProcessError):
+            print(error.stdout, error.stderr)
+        return 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

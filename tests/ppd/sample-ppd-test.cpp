@@ -1,0 +1,184 @@
+// What the panels and the filter rely on in the sample PPD, read through
+// libcups as they read it: choice order of the job handling and the check-box
+// options, the options each panel binds, page sizes paired with their paper
+// records, the custom size range, and the constraints between finishing, paper
+// type and paper size.
+
+#include <cups/ppd.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PPDCloser {
+  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
+};
+using PPDHandle = std::unique_ptr<ppd_file_t, PPDCloser>;
+
+// Opens the sample PPD; the test fails at once when it does not parse.
+PPDHandle OpenSamplePPD() {
+  PPDHandle ppd(ppdOpenFile(QV_SAMPLE_PPD));
+  if (ppd == nullptr) {
+    int line = 0;
+    ppd_status_t status = ppdLastError(&line);
+    ADD_FAILURE() << QV_SAMPLE_PPD << ": " << ppdErrorString(status) << " on line " << line;
+  }
+  return ppd;
+}
+
+std::vector<std::string> ChoiceKeywords(ppd_option_t* option) {
+  std::vector<std::string> keywords;
+  for (int i = 0; i < option->num_choices; ++i) {
+    keywords.emplace_back(option->choices[i].choice);
+  }
+  return keywords;
+}
+
+TEST(SamplePPD, JobHandlingListsTheNoHoldChoiceFirstAndSecurePrintSecond) {
+  // The security panel ties its entry fields to positions: 1 secure print, 2
+  // and 3 the box modes; position 0 is the default without any entry.
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  ppd_option_t* option = ppdFindOption(ppd.get(), "WaitMode");
+  ASSERT_NE(option, nullptr);
+  EXPECT_EQ(ChoiceKeywords(option), (std::vector<std::string>{"normal", "secure", "store",
+                                                              "storeprint", "wait", "proofmode"}));
+  EXPECT_STREQ(option->defchoice, "normal");
+}
+
+// Check boxes store the choice at the position of their state: "False" must
+// come first and "True" second.
+class CheckBoxOption : public testing::TestWithParam<const char*> {};
+
+TEST_P(CheckBoxOption, ListsFalseBeforeTrueAndDefaultsToFalse) {
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  ppd_option_t* option = ppdFindOption(ppd.get(), GetParam());
+  ASSERT_NE(option, nullptr) << GetParam();
+  EXPECT_EQ(option->ui, PPD_UI_BOOLEAN);
+  EXPECT_EQ(ChoiceKeywords(option), (std::vector<std::string>{"False", "True"}));
+  EXPECT_STREQ(option->defchoice, "False");
+}
+
+INSTANTIATE_TEST_SUITE_P(SamplePPD, CheckBoxOption,
+                         testing::Values("QVAuthentication", "QVSectionManagement",
+                                         "QVAdvancedSecurity", "QVCollate", "Offset", "QVDuplex"));
+
+// Pop-ups show every choice; each needs a choice to fall back to ("None" or
+// the first) and a default that is one of its choices.
+class PopUpOption : public testing::TestWithParam<const char*> {};
+
+TEST_P(PopUpOption, IsAPickOneWithAValidDefault) {
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  ppd_option_t* option = ppdFindOption(ppd.get(), GetParam());
+  ASSERT_NE(option, nullptr) << GetParam();
+  EXPECT_EQ(option->ui, PPD_UI_PICKONE);
+  EXPECT_GE(option->num_choices, 2);
+  EXPECT_NE(ppdFindChoice(option, option->defchoice), nullptr) << option->defchoice;
+}
+
+INSTANTIATE_TEST_SUITE_P(SamplePPD, PopUpOption,
+                         testing::Values("OutputBin", "Binding", "Combination", "Staple", "Punch",
+                                         "Fold", "MediaType", "FrontCoverPage", "BackCoverPage",
+                                         "CoverTray", "TransparencyInterleave", "OHPOpTray"));
+
+TEST(SamplePPD, EveryPageSizeChoiceHasItsPaperRecordAtTheSameIndex) {
+  // The panels pair the i-th page-size choice with the i-th paper record
+  // without comparing names, the custom size included.
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  ppd_option_t* page_size = ppdFindOption(ppd.get(), "PageSize");
+  ASSERT_NE(page_size, nullptr);
+  ASSERT_EQ(ppd->num_sizes, page_size->num_choices);
+  for (int i = 0; i < ppd->num_sizes; ++i) {
+    const ppd_size_t& size = ppd->sizes[i];
+    SCOPED_TRACE(size.name);
+    EXPECT_STREQ(size.name, page_size->choices[i].choice);
+    if (std::string(size.name) == "Custom") {
+      continue;
+    }
+    EXPECT_GT(size.width, 0.0f);
+    EXPECT_GT(size.length, 0.0f);
+    EXPECT_GE(size.left, 0.0f);
+    EXPECT_GE(size.bottom, 0.0f);
+    EXPECT_LT(size.left, size.right);
+    EXPECT_LT(size.bottom, size.top);
+    EXPECT_LE(size.right, size.width);
+    EXPECT_LE(size.top, size.length);
+  }
+}
+
+TEST(SamplePPD, OffersACustomSizeRangeAndDeclaresItsTextEncoding) {
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  EXPECT_TRUE(ppd->variable_sizes);
+  EXPECT_GT(ppd->custom_min[0], 0.0f);
+  EXPECT_LT(ppd->custom_min[0], ppd->custom_max[0]);
+  EXPECT_LT(ppd->custom_min[1], ppd->custom_max[1]);
+  // libcups hands out every text converted to UTF-8 (and says so in
+  // lang_encoding); the file's own declaration stays readable as an attribute.
+  ppd_attr_t* encoding = ppdFindAttr(ppd.get(), "LanguageEncoding", nullptr);
+  ASSERT_NE(encoding, nullptr);
+  EXPECT_STREQ(encoding->value, "ISOLatin1");
+}
+
+struct ConstraintCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> marks;
+  bool conflicts;
+};
+
+void PrintTo(const ConstraintCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Marks choices on top of the defaults and asks libcups whether they conflict.
+class SamplePPDConstraints : public testing::TestWithParam<ConstraintCase> {};
+
+TEST_P(SamplePPDConstraints, ConflictAsAFinisherWould) {
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  ppdMarkDefaults(ppd.get());
+  for (const auto& [option, choice] : GetParam().marks) {
+    ASSERT_NE(ppdFindChoice(ppdFindOption(ppd.get(), option), choice), nullptr)
+        << option << " " << choice;
+    ppdMarkOption(ppd.get(), option, choice);
+  }
+  EXPECT_EQ(ppdConflicts(ppd.get()) > 0, GetParam().conflicts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SamplePPD, SamplePPDConstraints,
+    testing::Values(
+        ConstraintCase{"Defaults", {}, false},
+        ConstraintCase{
+            "StapleOnPlainA4", {{"Staple", "DualLeft"}, {"OutputBin", "Finisher1"}}, false},
+        ConstraintCase{
+            "StapleTransparency", {{"Staple", "TopLeft"}, {"MediaType", "Transparency"}}, true},
+        ConstraintCase{"PunchEnvelopeMedia", {{"Punch", "2Hole"}, {"MediaType", "Envelope"}}, true},
+        ConstraintCase{"PunchEnvelopeSize", {{"Punch", "4Hole"}, {"PageSize", "EnvDL"}}, true},
+        ConstraintCase{
+            "NoStapleOnTransparency", {{"Staple", "None"}, {"MediaType", "Transparency"}}, false},
+        ConstraintCase{"FoldA5", {{"Fold", "HalfFold"}, {"PageSize", "A5"}}, true},
+        ConstraintCase{"FoldA3", {{"Fold", "ZFold"}, {"PageSize", "A3"}}, false},
+        ConstraintCase{"FaceUpStaple", {{"OutputBin", "FaceUp"}, {"Staple", "TopRight"}}, true},
+        ConstraintCase{"DuplexLabels", {{"QVDuplex", "True"}, {"MediaType", "Labels"}}, true},
+        ConstraintCase{"BookletOneSided", {{"Combination", "Booklet"}}, true},
+        ConstraintCase{
+            "BookletTwoSided", {{"Combination", "Booklet"}, {"QVDuplex", "True"}}, false},
+        ConstraintCase{"InterleavePlain", {{"TransparencyInterleave", "Blank"}}, true},
+        ConstraintCase{"InterleaveTransparency",
+                       {{"TransparencyInterleave", "Printed"}, {"MediaType", "Transparency"}},
+                       false},
+        ConstraintCase{"InterleaveTrayWithoutInterleave", {{"OHPOpTray", "Tray2"}}, true},
+        ConstraintCase{"ProofModeUncollated", {{"WaitMode", "proofmode"}}, true},
+        ConstraintCase{
+            "ProofModeCollated", {{"WaitMode", "proofmode"}, {"QVCollate", "True"}}, false}),
+    [](const testing::TestParamInfo<ConstraintCase>& info) { return info.param.name; });
+
+}  // namespace
