@@ -23,3 +23,5 @@ find_package(Threads REQUIRED)
 
 pkg_check_modules(XML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 add_library(Qv::xml2 ALIAS PkgConfig::XML2)
+
+find_package(nlohmann_json 3 REQUIRED)

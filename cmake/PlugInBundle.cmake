@@ -73,3 +73,18 @@ function(qv_add_pde_plugin target)
   add_custom_target(${target}_resources DEPENDS ${outputs})
   add_dependencies(${target} ${target}_resources)
 endfunction()
+
+# Where plug-in bundles live: the build's bundles in ${CMAKE_BINARY_DIR}/lib
+# (BUNDLE_DIR ${QV_PDE_PLUGIN_BUILD_DIR}/<Name>.plugin), the installed ones in
+# lib/talverin/plugins under the install prefix. Dialog hosts look there.
+set(QV_PDE_PLUGIN_BUILD_DIR ${CMAKE_BINARY_DIR}/lib CACHE INTERNAL "")
+set(QV_PDE_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_PREFIX}/lib/talverin/plugins CACHE INTERNAL "")
+
+# Installs a bundle built by qv_add_pde_plugin into the installed plug-in folder:
+#
+#   qv_install_pde_plugin(<target> BUNDLE_DIR <folder of the bundle>)
+function(qv_install_pde_plugin target)
+  cmake_parse_arguments(ARG "" "BUNDLE_DIR" "" ${ARGN})
+  install(DIRECTORY ${ARG_BUNDLE_DIR} DESTINATION ${QV_PDE_PLUGIN_INSTALL_DIR}
+          USE_SOURCE_PERMISSIONS)
+endfunction()
