@@ -76,9 +76,10 @@ endfunction()
 
 # Where plug-in bundles live: the build's bundles in ${CMAKE_BINARY_DIR}/lib
 # (BUNDLE_DIR ${QV_PDE_PLUGIN_BUILD_DIR}/<Name>.plugin), the installed ones in
-# lib/talverin/plugins under the install prefix. Dialog hosts look there.
+# lib/talverin/plugins under the install prefix given when configuring. Dialog
+# hosts look there.
 set(QV_PDE_PLUGIN_BUILD_DIR ${CMAKE_BINARY_DIR}/lib CACHE INTERNAL "")
-set(QV_PDE_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_PREFIX}/lib/talverin/plugins CACHE INTERNAL "")
+set(QV_PDE_PLUGIN_INSTALL_DIR lib/talverin/plugins CACHE INTERNAL "")
 
 # Installs a bundle built by qv_add_pde_plugin into the installed plug-in folder:
 #

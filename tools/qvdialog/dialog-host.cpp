@@ -513,7 +513,8 @@ void DialogHost::runControlStep(const Step& step, StepRecord& record) {
 
 // Steps on a panel, the paper or the destination.
 void DialogHost::runPanelStep(const Step& step, StepRecord& record) {
-  if (step.kind != StepKind::Close) {
+  // Leaving a panel asks it first: it may abandon the editing of its fields.
+  if (step.kind != StepKind::Close && step.kind != StepKind::Hide) {
     endEditing(record);
   }
   record.result = "ok";
@@ -526,6 +527,7 @@ void DialogHost::runPanelStep(const Step& step, StepRecord& record) {
         record.result = "refused";
         record.reason = "the panel does not let the user leave";
       }
+      endEditing(record);
       break;
     case StepKind::Save:
     case StepKind::Restore: {

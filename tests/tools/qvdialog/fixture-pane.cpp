@@ -132,7 +132,14 @@ class FixturePane : public PDEPanel, public qv::NibOwner {
     NSLog("[Fixture %s] willShow", FIXTURE_UI);
     updateUI();
   }
-  bool shouldHide() override { return true; }
+  // Abandons the editing of the PIN, as a panel with secret fields does when
+  // the user leaves it; other fields are left to the dialog.
+  bool shouldHide() override {
+    if (auto* pin = static_cast<qv::TextField*>(control("pinEditText"))) {
+      pin->abortEditing();
+    }
+    return true;
+  }
 
   // Refuses a secure job without a PIN; otherwise publishes the model
   // dictionary's strings at the top level of the print settings.

@@ -317,6 +317,15 @@ const StepCase kStepCases[] = {
        EXPECT_EQ(summary["entries"]["Staple"], "None");
        EXPECT_TRUE(Panel(state, "setup")["summary"].is_null());
      }},
+    {"HideAsksThePanelBeforeEndingEditing",
+     {"check", "secureCheckBox", "on", "type", "pinEditText", "12", "hide", "finishing", "type",
+      "jobNameEditText", "Memo", "hide", "finishing"},
+     0,
+     [](const Json& state) {
+       // The panel abandoned the PIN's editing: its action never ran.
+       EXPECT_EQ(Model(state)["talverin.fixture.pinLength"], "0");
+       EXPECT_EQ(Model(state)["talverin.fixture.jobName"], "Memo");
+     }},
     {"SummaryShowsTheNewChoice",
      {"select", "staplePopUp", "single", "summary", "finishing"},
      0,
