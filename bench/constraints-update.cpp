@@ -1,0 +1,361 @@
+// Benchmark of one constraints update (a panel's refresh: the whole control
+// table enabled, then UpdateUIConstraintsPPDArgument) beside libcups'
+// ppdConflicts on the same PPD with the same choices marked.
+//
+// Two PPDs: the sample PPD of the 770 series as it is, and the sample with its
+// constraints replaced by 4096 generated ones, each naming one of the
+// finishing panel's options as option2 and any panel option (or PageSize) as
+// option1, so that the finishing panel selects all of them. Each panel of the
+// three is updated on each PPD. The choices of every panel option are drawn
+// once, stored in the panels' model dictionaries and marked in the PPD; a few
+// updates then settle the moves the constraints force, so that the timed
+// updates and ppdConflicts see one fixed set of marks.
+//
+// Prints Google Benchmark's table, then a summary with the update time, the
+// ppdConflicts time and their ratio for every panel and PPD.
+
+#include <benchmark/benchmark.h>
+#include <cups/ppd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pdeframework/constraints/ui-constraints.h"
+#include "pdeframework/context/core-context.h"
+#include "pdeframework/context/model-dictionary.h"
+#include "pdeframework/context/system-log.h"
+#include "pdeframework/controls/headless-check-box.h"
+#include "pdeframework/controls/headless-pop-up-button.h"
+#include "pdeframework/controls/headless-text-field.h"
+#include "pdeframework/host/host-callback.h"
+#include "pdeframework/table/control-table.h"
+#include "pdeframework/table/value-helpers.h"
+
+namespace {
+
+// The number of constraints in the generated PPD.
+constexpr int kGeneratedConstraints = 4096;
+
+struct PPDCloser {
+  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
+};
+using PPDFile = std::unique_ptr<ppd_file_t, PPDCloser>;
+
+// One control of a panel: id, option keyword, and whether it is a check box;
+// every pop-up has a label whose id is the pop-up's plus 50.
+struct PanelOption {
+  std::int16_t id;
+  const char* keyword;
+  bool checkBox;
+};
+
+struct PanelLayout {
+  const char* name;
+  const char* modelKey;
+  std::vector<PanelOption> options;
+};
+
+const PanelLayout kPanels[] = {
+    {"security",
+     "770",
+     {{400, "WaitMode", false},
+      {401, "QVAuthentication", true},
+      {402, "QVSectionManagement", true}}},
+    {"finishing",
+     "750",
+     {{300, "QVCollate", true},
+      {301, "Offset", true},
+      {302, "QVDuplex", true},
+      {304, "OutputBin", false},
+      {305, "Binding", false},
+      {306, "Combination", false},
+      {307, "Staple", false},
+      {308, "Punch", false},
+      {309, "Fold", false}}},
+    {"setup",
+     "750",
+     {{100, "MediaType", false},
+      {101, "FrontCoverPage", false},
+      {102, "BackCoverPage", false},
+      {103, "CoverTray", false},
+      {104, "TransparencyInterleave", false},
+      {105, "OHPOpTray", false}}},
+};
+
+// A small fixed pseudo-random sequence, so that every run draws the same.
+class Draw {
+ public:
+  explicit Draw(std::uint32_t seed) : state_(seed) {}
+  std::uint32_t below(std::uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % bound;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+// The choice keywords of a PPD option.
+std::vector<std::string> Choices(ppd_file_t* ppd, const char* keyword) {
+  std::vector<std::string> choices;
+  if (ppd_option_t* option = ppdFindOption(ppd, keyword)) {
+    for (int i = 0; i < option->num_choices; ++i) {
+      choices.emplace_back(option->choices[i].choice);
+    }
+  }
+  return choices;
+}
+
+// Writes the sample PPD with its constraints replaced by generated ones.
+void WriteGeneratedPPD(const std::string& samplePath, const std::filesystem::path& path) {
+  PPDFile sample(ppdOpenFile(samplePath.c_str()));
+  if (!sample) {
+    throw std::runtime_error("cannot open the sample PPD " + samplePath);
+  }
+  std::vector<const char*> firsts = {"PageSize"};
+  std::vector<const char*> seconds;
+  for (const PanelLayout& panel : kPanels) {
+    for (const PanelOption& option : panel.options) {
+      firsts.push_back(option.keyword);
+      if (std::strcmp(panel.name, "finishing") == 0) {
+        seconds.push_back(option.keyword);
+      }
+    }
+  }
+
+  std::ifstream in(samplePath);
+  std::ofstream out(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("*UIConstraints:", 0) != 0 && line.rfind("*NonUIConstraints:", 0) != 0) {
+      out << line << "\n";
+    }
+  }
+  Draw draw(770);
+  for (int written = 0; written < kGeneratedConstraints;) {
+    const char* option1 = firsts[draw.below(static_cast<std::uint32_t>(firsts.size()))];
+    const char* option2 = seconds[draw.below(static_cast<std::uint32_t>(seconds.size()))];
+    if (std::strcmp(option1, option2) == 0) {
+      continue;
+    }
+    const std::vector<std::string> choices1 = Choices(sample.get(), option1);
+    const std::vector<std::string> choices2 = Choices(sample.get(), option2);
+    out << "*UIConstraints: *" << option1 << " "
+        << choices1[draw.below(static_cast<std::uint32_t>(choices1.size()))] << " *" << option2;
+    if (draw.below(32) != 0) {
+      out << " " << choices2[draw.below(static_cast<std::uint32_t>(choices2.size()))];
+    }
+    out << "\n";
+    ++written;
+  }
+}
+
+// One headless panel on a dialog: its widgets, control table, key table and
+// constraints list, created as the panel creates them.
+class BenchPanel {
+ public:
+  BenchPanel(const PanelLayout& layout, ppd_file_t* ppd, qv::HostCallback& host) : layout_(layout) {
+    session_.object = &host;
+    session_.Context = &context_;
+    std::vector<PDEControlCreationRow> rows;
+    for (const PanelOption& option : layout.options) {
+      if (option.checkBox) {
+        widgets_.push_back(std::make_unique<qv::HeadlessCheckBox>(option.keyword));
+        rows.push_back({option.id, widgets_.back().get(), PDEControlKindCheckBox, option.keyword});
+        continue;
+      }
+      auto popUp = std::make_unique<qv::HeadlessPopUpButton>(option.keyword);
+      const std::vector<std::string> choices = Choices(ppd, option.keyword);
+      for (std::size_t i = 0; i < choices.size(); ++i) {
+        popUp->addItemWithTitle(choices[i]);
+        popUp->itemAtIndex(static_cast<int>(i))->setRepresentedObject(choices[i]);
+      }
+      widgets_.push_back(std::move(popUp));
+      rows.push_back({option.id, widgets_.back().get(), PDEControlKindPopup, option.keyword});
+      widgets_.push_back(std::make_unique<qv::HeadlessTextField>(qv::ControlKind::StaticText));
+      rows.push_back({static_cast<std::int16_t>(option.id + 50), widgets_.back().get(),
+                      PDEControlKindStaticText, option.keyword});
+    }
+    CTblCreate(&table_, rows.data(), static_cast<int>(rows.size()), ppd);
+
+    related_.resize(layout.options.size());
+    keyTable_.resize(layout.options.size() + 1);
+    for (std::size_t i = 0; i < layout.options.size(); ++i) {
+      const PanelOption& option = layout.options[i];
+      std::strcpy(keyTable_[i].keyword, option.keyword);
+      keyTable_[i].controlID = option.id;
+      if (!option.checkBox) {
+        related_[i] = {option.id + 50, -1};
+        relatedLists_.push_back({1, related_[i].data()});
+      }
+    }
+    for (std::size_t i = 0, list = 0; i < layout.options.size(); ++i) {
+      if (!layout.options[i].checkBox) {
+        keyTable_[i].related = &relatedLists_[list++];
+      }
+    }
+
+    PDECoreOnInitialize(&session_, layout.modelKey);
+    UIConstraintsPPDInitializeArgument(ppd, &context_.CstList);
+    local_ = CreateUIConstrainstPPDListForEveryUserPaneArgument(keyTable_.data(), &localCount_,
+                                                                &context_.CstList);
+  }
+  ~BenchPanel() {
+    ReleaseUIConstrainstPPDListForEveryUserPaneArgument(&context_.CstList);
+    UIConstraintsPPDFinalize(&context_.CstList);
+    CTblRelease(&table_);
+  }
+
+  // Stores and shows a choice, and marks it in the PPD, as the user's choice.
+  void choose(ppd_file_t* ppd, const PanelOption& option, const std::string& choice) {
+    PDECoreGetModelDictionary(&session_)->set(std::string(option.keyword), choice);
+    ppdMarkOption(ppd, option.keyword, choice.c_str());
+  }
+
+  // The panel's constraints refresh.
+  void update() {
+    mEnableALL(table_);
+    UpdateUIConstraintsPPDArgument(local_, localCount_, keyTable_.data(),
+                                   static_cast<std::int32_t>(layout_.options.size()), table_,
+                                   &session_);
+  }
+
+  std::int32_t localCount() const { return localCount_; }
+  const PanelLayout& layout() const { return layout_; }
+
+ private:
+  const PanelLayout& layout_;
+  PDECoreContext context_;
+  PDESession session_;
+  std::vector<std::unique_ptr<qv::Control>> widgets_;
+  std::vector<std::array<std::int32_t, 2>> related_;
+  std::vector<UIConstraintsRelatedControls> relatedLists_;
+  std::vector<UIConstraintsKeyTableRow> keyTable_;
+  CTbl* table_ = nullptr;
+  UIConstraintRecord* local_ = nullptr;
+  std::int32_t localCount_ = 0;
+};
+
+// A dialog on one PPD with the three panels, every panel option chosen.
+struct BenchDialog {
+  BenchDialog(const std::string& path, std::uint32_t seed) : ppd(ppdOpenFile(path.c_str())) {
+    if (!ppd) {
+      throw std::runtime_error("cannot open " + path);
+    }
+    ppdMarkDefaults(ppd.get());
+    host.setPPD(ppd.get());
+    host.session().setCurrentPrinter(qv::Printer{"TALVERIN_770"});
+    host.document() = qv::PageFormat(qv::Paper{"iso-a4"}, kPMPortrait, PMRect{0, 0, 842, 595});
+    Draw draw(seed);
+    for (const PanelLayout& layout : kPanels) {
+      panels.push_back(std::make_unique<BenchPanel>(layout, ppd.get(), host));
+      for (const PanelOption& option : layout.options) {
+        const std::vector<std::string> choices = Choices(ppd.get(), option.keyword);
+        panels.back()->choose(ppd.get(), option,
+                              choices[draw.below(static_cast<std::uint32_t>(choices.size()))]);
+      }
+    }
+    // Let the forced moves settle.
+    for (int round = 0; round < 8; ++round) {
+      for (auto& panel : panels) {
+        panel->update();
+      }
+    }
+  }
+
+  PPDFile ppd;
+  qv::HostCallback host;
+  std::vector<std::unique_ptr<BenchPanel>> panels;
+};
+
+// Google Benchmark's console table, with each run's time per iteration kept.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        nanoseconds[run.benchmark_name()] =
+            run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+      }
+    }
+  }
+  std::map<std::string, double> nanoseconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  qv::SystemLog::shared().setSyslogEnabled(false);
+  qv::SystemLog::shared().setStandardErrorEnabled(false);
+
+  const std::string samplePath = QV_SAMPLE_PPD;
+  const std::filesystem::path generatedPath =
+      std::filesystem::temp_directory_path() /
+      ("qv-constraints-" + std::to_string(::getpid()) + ".ppd");
+  std::vector<std::pair<std::string, std::unique_ptr<BenchDialog>>> dialogs;
+  try {
+    WriteGeneratedPPD(samplePath, generatedPath);
+    dialogs.emplace_back("sample", std::make_unique<BenchDialog>(samplePath, 1));
+    dialogs.emplace_back("generated-4096",
+                         std::make_unique<BenchDialog>(generatedPath.string(), 2));
+  } catch (const std::exception& error) {
+    std::cerr << "constraints-update: " << error.what() << "\n";
+    std::filesystem::remove(generatedPath);
+    return 1;
+  }
+  std::filesystem::remove(generatedPath);
+
+  for (auto& [ppdName, dialog] : dialogs) {
+    BenchDialog* bench = dialog.get();
+    benchmark::RegisterBenchmark(("ppdConflicts/" + ppdName).c_str(), [bench](
+                                                                          benchmark::State& state) {
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(ppdConflicts(bench->ppd.get()));
+      }
+    })->Unit(benchmark::kMicrosecond);
+    for (auto& panel : bench->panels) {
+      BenchPanel* target = panel.get();
+      benchmark::RegisterBenchmark(("update/" + ppdName + "/" + target->layout().name).c_str(),
+                                   [target](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                       target->update();
+                                     }
+                                     state.counters["constraints"] = target->localCount();
+                                   })
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\n%-16s %-10s %12s %14s %18s %8s\n", "PPD", "panel", "constraints", "update (us)",
+              "ppdConflicts (us)", "ratio");
+  for (auto& [ppdName, dialog] : dialogs) {
+    const auto conflicts = reporter.nanoseconds.find("ppdConflicts/" + ppdName);
+    for (auto& panel : dialog->panels) {
+      const auto update =
+          reporter.nanoseconds.find("update/" + ppdName + "/" + panel->layout().name);
+      if (update == reporter.nanoseconds.end() || conflicts == reporter.nanoseconds.end()) {
+        continue;
+      }
+      std::printf("%-16s %-10s %12d %14.1f %18.1f %8.2f\n", ppdName.c_str(), panel->layout().name,
+                  panel->localCount(), update->second / 1e3, conflicts->second / 1e3,
+                  update->second / conflicts->second);
+    }
+  }
+  return 0;
+}
