@@ -126,7 +126,8 @@ bool SetupPPDUIOption(PPDUIOption* record, ppd_file_t* ppd, const char* keyword)
     return true;
   }
 
-  // 9. None: the default stands for it, and the media options say so.
+  // 9. None (also when the marked keyword begins with no choice's keyword):
+  // the default stands for it, and the media options say so.
   record->curIndex = record->defIndex;
   if (IsMediaKeyword(keyword)) {
     if (std::strcmp(keyword, "PageSize") == 0) {

@@ -71,10 +71,11 @@ std::unique_ptr<PPDUIOption> CreatePPDUIOptionWithCFKey(ppd_file_t* ppd,
 
 // Fills a caller's fresh record from the PPD option `keyword`.
 //
-// False, record untouched, when the option is missing or has no choices.
-// Otherwise the record is complete, and the result is false only when the PPD
-// marks no choice of "InputSlot", "PageSize" or "PageRegion" (then `curIndex`
-// is the default, as for every option without a marked choice).
+// False, record untouched, when the option is missing, has no choices or its
+// keyword is not UTF-8. Otherwise the record is complete, and the result is
+// false only when no choice of "InputSlot", "PageSize" or "PageRegion" (the
+// keyword as given, compared exactly) is marked; then `curIndex` is the
+// default, as for every option without a marked choice.
 bool SetupPPDUIOption(PPDUIOption* record, ppd_file_t* ppd, const char* keyword);
 
 // Attaches the PPD's page sizes, i-th size to i-th choice, to a "PageSize"
