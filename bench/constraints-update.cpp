@@ -7,12 +7,16 @@
 // finishing panel's options as option2 and any panel option (or PageSize) as
 // option1, so that the finishing panel selects all of them. Each panel of the
 // three is updated on each PPD. The choices of every panel option are drawn
-// once, stored in the panels' model dictionaries and marked in the PPD; a few
+// once (for the generated PPD, the choices its constraints were made for),
+// stored in the panels' model dictionaries and marked in the PPD; a few
 // updates then settle the moves the constraints force, so that the timed
 // updates and ppdConflicts see one fixed set of marks.
 //
-// Prints Google Benchmark's table, then a summary with the update time, the
-// ppdConflicts time and their ratio for every panel and PPD.
+// Prints Google Benchmark's table, then a summary with the update's CPU time,
+// the CPU time of ppdConflicts and their ratio for every panel and PPD, and
+// for the finishing panel's refresh right after the user picked a forbidden
+// choice (the update moves that control; writing the move marks the PPD,
+// and libcups' ppdMarkOption checks all conflicts once more).
 
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
@@ -116,12 +120,35 @@ std::vector<std::string> Choices(ppd_file_t* ppd, const char* keyword) {
   return choices;
 }
 
-// Writes the sample PPD with its constraints replaced by generated ones.
-void WriteGeneratedPPD(const std::string& samplePath, const std::filesystem::path& path) {
+// The choice of every panel option in a dialog: option keyword to choice.
+using Selection = std::map<std::string, std::string>;
+
+// Draws a choice for every panel option of the PPD.
+Selection DrawSelection(ppd_file_t* ppd, std::uint32_t seed) {
+  Draw draw(seed);
+  Selection selection;
+  for (const PanelLayout& panel : kPanels) {
+    for (const PanelOption& option : panel.options) {
+      const std::vector<std::string> choices = Choices(ppd, option.keyword);
+      if (!choices.empty()) {
+        selection[option.keyword] = choices[draw.below(static_cast<std::uint32_t>(choices.size()))];
+      }
+    }
+  }
+  return selection;
+}
+
+// Writes the sample PPD with its constraints replaced by generated ones, and
+// gives the selection they were made for: about half of them apply to it,
+// and none forbids a choice it holds, so an update with these choices moves
+// no control and every update does the same work.
+Selection WriteGeneratedPPD(const std::string& samplePath, const std::filesystem::path& path) {
   PPDFile sample(ppdOpenFile(samplePath.c_str()));
   if (!sample) {
     throw std::runtime_error("cannot open the sample PPD " + samplePath);
   }
+  Selection selection = DrawSelection(sample.get(), 770);
+  selection["PageSize"] = "A4";  // the document's paper
   std::vector<const char*> firsts = {"PageSize"};
   std::vector<const char*> seconds;
   for (const PanelLayout& panel : kPanels) {
@@ -141,7 +168,7 @@ void WriteGeneratedPPD(const std::string& samplePath, const std::filesystem::pat
       out << line << "\n";
     }
   }
-  Draw draw(770);
+  Draw draw(750);
   for (int written = 0; written < kGeneratedConstraints;) {
     const char* option1 = firsts[draw.below(static_cast<std::uint32_t>(firsts.size()))];
     const char* option2 = seconds[draw.below(static_cast<std::uint32_t>(seconds.size()))];
@@ -149,15 +176,22 @@ void WriteGeneratedPPD(const std::string& samplePath, const std::filesystem::pat
       continue;
     }
     const std::vector<std::string> choices1 = Choices(sample.get(), option1);
-    const std::vector<std::string> choices2 = Choices(sample.get(), option2);
-    out << "*UIConstraints: *" << option1 << " "
-        << choices1[draw.below(static_cast<std::uint32_t>(choices1.size()))] << " *" << option2;
+    std::vector<std::string> choices2 = Choices(sample.get(), option2);
+    std::erase(choices2, selection[option2]);
+    if (choices1.empty() || choices2.empty()) {
+      continue;
+    }
+    const std::string& choice1 =
+        draw.below(2) == 0 ? selection[option1]
+                           : choices1[draw.below(static_cast<std::uint32_t>(choices1.size()))];
+    out << "*UIConstraints: *" << option1 << " " << choice1 << " *" << option2;
     if (draw.below(32) != 0) {
       out << " " << choices2[draw.below(static_cast<std::uint32_t>(choices2.size()))];
     }
     out << "\n";
     ++written;
   }
+  return selection;
 }
 
 // One headless panel on a dialog: its widgets, control table, key table and
@@ -167,7 +201,7 @@ class BenchPanel {
   BenchPanel(const PanelLayout& layout, ppd_file_t* ppd, qv::HostCallback& host) : layout_(layout) {
     session_.object = &host;
     session_.Context = &context_;
-    std::vector<PDEControlCreationRow> rows;
+    std::vector<CTblCreationRow> rows;
     for (const PanelOption& option : layout.options) {
       if (option.checkBox) {
         widgets_.push_back(std::make_unique<qv::HeadlessCheckBox>(option.keyword));
@@ -224,10 +258,17 @@ class BenchPanel {
 
   // The panel's constraints refresh.
   void update() {
-    mEnableALL(table_);
+    mEnableALL(table_.get());
     UpdateUIConstraintsPPDArgument(local_, localCount_, keyTable_.data(),
-                                   static_cast<std::int32_t>(layout_.options.size()), table_,
+                                   static_cast<std::int32_t>(layout_.options.size()), table_.get(),
                                    &session_);
+  }
+
+  // The choice the model dictionary holds for an option.
+  std::string ticket(const char* keyword) {
+    const qv::Value value = PDECoreGetModelDictionary(&session_)->get(std::string(keyword));
+    const std::string* text = value.asString();
+    return text != nullptr ? *text : std::string();
   }
 
   std::int32_t localCount() const { return localCount_; }
@@ -241,14 +282,16 @@ class BenchPanel {
   std::vector<std::array<std::int32_t, 2>> related_;
   std::vector<UIConstraintsRelatedControls> relatedLists_;
   std::vector<UIConstraintsKeyTableRow> keyTable_;
-  CTbl* table_ = nullptr;
+  std::unique_ptr<CTbl> table_;
   UIConstraintRecord* local_ = nullptr;
   std::int32_t localCount_ = 0;
 };
 
-// A dialog on one PPD with the three panels, every panel option chosen.
+// A dialog on one PPD with the three panels, every panel option chosen (as
+// `selection` says, or drawn).
 struct BenchDialog {
-  BenchDialog(const std::string& path, std::uint32_t seed) : ppd(ppdOpenFile(path.c_str())) {
+  BenchDialog(const std::string& path, std::uint32_t seed, Selection selection = {})
+      : ppd(ppdOpenFile(path.c_str())) {
     if (!ppd) {
       throw std::runtime_error("cannot open " + path);
     }
@@ -256,16 +299,16 @@ struct BenchDialog {
     host.setPPD(ppd.get());
     host.session().setCurrentPrinter(qv::Printer{"TALVERIN_770"});
     host.document() = qv::PageFormat(qv::Paper{"iso-a4"}, kPMPortrait, PMRect{0, 0, 842, 595});
-    Draw draw(seed);
+    if (selection.empty()) {
+      selection = DrawSelection(ppd.get(), seed);
+    }
     for (const PanelLayout& layout : kPanels) {
       panels.push_back(std::make_unique<BenchPanel>(layout, ppd.get(), host));
       for (const PanelOption& option : layout.options) {
-        const std::vector<std::string> choices = Choices(ppd.get(), option.keyword);
-        panels.back()->choose(ppd.get(), option,
-                              choices[draw.below(static_cast<std::uint32_t>(choices.size()))]);
+        panels.back()->choose(ppd.get(), option, selection[option.keyword]);
       }
     }
-    // Let the forced moves settle.
+    // Let the moves the constraints force settle.
     for (int round = 0; round < 8; ++round) {
       for (auto& panel : panels) {
         panel->update();
@@ -273,12 +316,37 @@ struct BenchDialog {
     }
   }
 
+  // Finds a pop-up option of the panel and a choice that the constraints
+  // forbid with this selection: chosen by the user, the next update moves the
+  // control off it. False when there is none.
+  bool findForbiddenChoice(BenchPanel& panel, const PanelOption** option, std::string* choice) {
+    for (const PanelOption& candidate : panel.layout().options) {
+      if (candidate.checkBox) {
+        continue;
+      }
+      const std::string held = panel.ticket(candidate.keyword);
+      for (const std::string& other : Choices(ppd.get(), candidate.keyword)) {
+        panel.choose(ppd.get(), candidate, other);
+        panel.update();
+        const bool moved = panel.ticket(candidate.keyword) != other;
+        panel.choose(ppd.get(), candidate, held);
+        panel.update();
+        if (moved) {
+          *option = &candidate;
+          *choice = other;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   PPDFile ppd;
   qv::HostCallback host;
   std::vector<std::unique_ptr<BenchPanel>> panels;
 };
 
-// Google Benchmark's console table, with each run's time per iteration kept.
+// Google Benchmark's console table, with each run's CPU time per iteration kept.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -286,7 +354,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
         nanoseconds[run.benchmark_name()] =
-            run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations);
       }
     }
   }
@@ -306,10 +374,10 @@ int main(int argc, char** argv) {
       ("qv-constraints-" + std::to_string(::getpid()) + ".ppd");
   std::vector<std::pair<std::string, std::unique_ptr<BenchDialog>>> dialogs;
   try {
-    WriteGeneratedPPD(samplePath, generatedPath);
+    const Selection selection = WriteGeneratedPPD(samplePath, generatedPath);
     dialogs.emplace_back("sample", std::make_unique<BenchDialog>(samplePath, 1));
     dialogs.emplace_back("generated-4096",
-                         std::make_unique<BenchDialog>(generatedPath.string(), 2));
+                         std::make_unique<BenchDialog>(generatedPath.string(), 2, selection));
   } catch (const std::exception& error) {
     std::cerr << "constraints-update: " << error.what() << "\n";
     std::filesystem::remove(generatedPath);
@@ -336,26 +404,59 @@ int main(int argc, char** argv) {
                                    })
           ->Unit(benchmark::kMicrosecond);
     }
+
+    // The refresh right after the user picked a forbidden choice: the update
+    // moves that control (and writes and marks the move).
+    BenchPanel* finishing = bench->panels[1].get();
+    const PanelOption* option = nullptr;
+    std::string forbidden;
+    if (bench->findForbiddenChoice(*finishing, &option, &forbidden)) {
+      const std::string held = finishing->ticket(option->keyword);
+      benchmark::RegisterBenchmark(
+          ("update-with-move/" + ppdName + "/finishing").c_str(),
+          [bench, finishing, option, forbidden, held](benchmark::State& state) {
+            for (auto _ : state) {
+              state.PauseTiming();
+              finishing->choose(bench->ppd.get(), *option, forbidden);
+              state.ResumeTiming();
+              finishing->update();
+            }
+            finishing->choose(bench->ppd.get(), *option, held);
+            finishing->update();
+            state.SetLabel(std::string(option->keyword) + " " + forbidden);
+          })
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
 
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n%-16s %-10s %12s %14s %18s %8s\n", "PPD", "panel", "constraints", "update (us)",
+  // CPU time per iteration: the machine may be shared, and the ratio is
+  // of work done, not of waiting.
+  std::printf("\nCPU time per update and per ppdConflicts on the same PPD and marks:\n");
+  std::printf("%-16s %-22s %12s %12s %18s %7s\n", "PPD", "update", "constraints", "update (us)",
               "ppdConflicts (us)", "ratio");
   for (auto& [ppdName, dialog] : dialogs) {
     const auto conflicts = reporter.nanoseconds.find("ppdConflicts/" + ppdName);
-    for (auto& panel : dialog->panels) {
-      const auto update =
-          reporter.nanoseconds.find("update/" + ppdName + "/" + panel->layout().name);
-      if (update == reporter.nanoseconds.end() || conflicts == reporter.nanoseconds.end()) {
-        continue;
-      }
-      std::printf("%-16s %-10s %12d %14.1f %18.1f %8.2f\n", ppdName.c_str(), panel->layout().name,
-                  panel->localCount(), update->second / 1e3, conflicts->second / 1e3,
-                  update->second / conflicts->second);
+    if (conflicts == reporter.nanoseconds.end()) {
+      continue;
     }
+    auto print = [&](const std::string& name, const std::string& shown, std::int32_t count) {
+      const auto update = reporter.nanoseconds.find(name);
+      if (update != reporter.nanoseconds.end()) {
+        std::printf("%-16s %-22s %12d %12.1f %18.1f %7.2f\n", ppdName.c_str(), shown.c_str(), count,
+                    update->second / 1e3, conflicts->second / 1e3,
+                    update->second / conflicts->second);
+      }
+    };
+    for (auto& panel : dialog->panels) {
+      print("update/" + ppdName + "/" + panel->layout().name, panel->layout().name,
+            panel->localCount());
+    }
+    print("update-with-move/" + ppdName + "/finishing", "finishing, one move",
+          dialog->panels[1]->localCount());
   }
   return 0;
 }

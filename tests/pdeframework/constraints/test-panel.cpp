@@ -50,8 +50,9 @@ void FillPopUp(qv::PopUpButton& popUp, ppd_file_t* ppd, const char* keyword) {
 
 }  // namespace
 
-TestPanel::TestPanel(const std::string& fixture, bool withPPD) : ppd_(OpenFixturePPD(fixture)) {
-  if (ppd_) {
+TestPanel::TestPanel(const std::string& fixture, bool withPPD, bool markDefaults)
+    : ppd_(OpenFixturePPD(fixture)) {
+  if (ppd_ && markDefaults) {
     ppdMarkDefaults(ppd_.get());
   }
   ppd_file_t* panelPPD = withPPD ? ppd_.get() : nullptr;
@@ -78,14 +79,14 @@ TestPanel::TestPanel(const std::string& fixture, bool withPPD) : ppd_(OpenFixtur
   }
 
   // 2. The control table.
-  std::vector<PDEControlCreationRow> rows;
+  std::vector<CTblCreationRow> rows;
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     const Widget widget = kLayout[i].widget;
-    rows.push_back(PDEControlCreationRow{controls_[i].id, controls_[i].widget.get(),
-                                         widget == Widget::PopUp      ? PDEControlKindPopup
-                                         : widget == Widget::CheckBox ? PDEControlKindCheckBox
-                                                                      : PDEControlKindStaticText,
-                                         controls_[i].key});
+    rows.push_back(CTblCreationRow{controls_[i].id, controls_[i].widget.get(),
+                                   widget == Widget::PopUp      ? PDEControlKindPopup
+                                   : widget == Widget::CheckBox ? PDEControlKindCheckBox
+                                                                : PDEControlKindStaticText,
+                                   controls_[i].key});
   }
   CTblCreate(&table_, rows.data(), static_cast<int>(rows.size()), panelPPD);
 
@@ -121,7 +122,8 @@ void TestPanel::setTicket(const std::string& key, const std::string& value) {
 
 std::optional<std::string> TestPanel::ticket(const std::string& key) {
   qv::DictionaryRef model = PDECoreGetModelDictionary(dialog_->qvSession());
-  const std::string* value = model ? model->get(key).asString() : nullptr;
+  const qv::Value entry = model ? model->get(key) : qv::Value();
+  const std::string* value = entry.asString();
   return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
 }
 
@@ -155,9 +157,9 @@ void TestPanel::showTicket() {
 }
 
 void TestPanel::update() {
-  mEnableALL(table_);
+  mEnableALL(table_.get());
   UpdateUIConstraintsPPDArgument(local_, localCount_, keyTable_.data(),
-                                 static_cast<std::int32_t>(keyTable_.size() - 1), table_,
+                                 static_cast<std::int32_t>(keyTable_.size() - 1), table_.get(),
                                  dialog_->qvSession());
 }
 

@@ -24,8 +24,9 @@ class TestPanel {
  public:
   // A panel for the fixture PPD `fixture` (a path below the framework's
   // fixtures). Without `withPPD` the pop-ups still get the fixture's choices,
-  // but the dialog has no PPD and the panel is created without one.
-  explicit TestPanel(const std::string& fixture, bool withPPD = true);
+  // but the dialog has no PPD and the panel is created without one. The PPD's
+  // defaults are marked, as the host marks them, unless `markDefaults` is off.
+  explicit TestPanel(const std::string& fixture, bool withPPD = true, bool markDefaults = true);
   ~TestPanel();
   TestPanel(const TestPanel&) = delete;
   TestPanel& operator=(const TestPanel&) = delete;
@@ -50,7 +51,7 @@ class TestPanel {
   std::vector<std::string> controls() const;
 
   TestDialog& dialog() { return *dialog_; }
-  CTbl* table() const { return table_; }
+  CTbl* table() const { return table_.get(); }
   const UIConstraintRecord* localTable() const { return local_; }
   std::int32_t localCount() const { return localCount_; }
   const std::vector<UIConstraintsKeyTableRow>& keyTable() const { return keyTable_; }
@@ -67,7 +68,7 @@ class TestPanel {
   std::unique_ptr<TestDialog> dialog_;
   std::vector<Control> controls_;
   std::vector<UIConstraintsKeyTableRow> keyTable_;
-  CTbl* table_ = nullptr;
+  std::unique_ptr<CTbl> table_;
   UIConstraintRecord* local_ = nullptr;
   std::int32_t localCount_ = 0;
 };

@@ -229,12 +229,8 @@ TEST(UpdateUIConstraintsPPDArgument, SecondUpdateStartsFromAnEnabledPanel) {
 }
 
 TEST(UpdateUIConstraintsPPDArgument, MediaOptionThePPDDoesNotMarkIsSkipped) {
-  TestPanel panel("constraints/page-size.ppd");
-  ppd_option_t* pageSize = ppdFindOption(panel.ppd(), "PageSize");
-  ASSERT_NE(pageSize, nullptr);
-  for (int i = 0; i < pageSize->num_choices; ++i) {
-    pageSize->choices[i].marked = 0;
-  }
+  TestPanel panel("constraints/page-size.ppd", /*withPPD=*/true, /*markDefaults=*/false);
+  ASSERT_EQ(ppdFindMarkedChoice(panel.ppd(), "PageSize"), nullptr);
   panel.setTicket("B", "b3");
   panel.showTicket();
   panel.dialog().host.document() =
