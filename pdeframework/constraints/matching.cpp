@@ -11,20 +11,32 @@
 
 namespace {
 
-// The first pair of the cache (newest first) for a keyword; null when none.
-const std::string* CachedValue(const UIConstraintsValueCache& cache, const char* keyword) {
-  for (auto pair = cache.pairs.rbegin(); pair != cache.pairs.rend(); ++pair) {
-    if (pair->keyword == keyword) {
-      return &pair->value;
+// The value cache of one matching pass, with an index from keyword to the
+// newest pair of that keyword (the pair a search from the front finds first).
+class IndexedValueCache {
+ public:
+  explicit IndexedValueCache(UIConstraintsValueCache& cache) : cache_(cache) {
+    for (std::size_t i = 0; i < cache_.pairs.size(); ++i) {
+      newest_[cache_.pairs[i].keyword] = i;
     }
   }
-  return nullptr;
-}
 
-// Puts a pair in front of the cache.
-void CacheValue(UIConstraintsValueCache& cache, const char* keyword, std::string value) {
-  cache.pairs.push_back(UIConstraintsValueCache::Pair{keyword, std::move(value)});
-}
+  // The value of the first pair for a keyword; null when none.
+  const std::string* find(const char* keyword) const {
+    const auto found = newest_.find(std::string_view(keyword));
+    return found != newest_.end() ? &cache_.pairs[found->second].value : nullptr;
+  }
+
+  // Puts a pair in front of the cache.
+  void add(const char* keyword, std::string value) {
+    cache_.pairs.push_back(UIConstraintsValueCache::Pair{keyword, std::move(value)});
+    newest_[keyword] = cache_.pairs.size() - 1;
+  }
+
+ private:
+  UIConstraintsValueCache& cache_;
+  qv::KeywordMap<std::size_t> newest_;
+};
 
 // Whether a constraint's option1 currently has its choice1.
 //
@@ -32,7 +44,7 @@ void CacheValue(UIConstraintsValueCache& cache, const char* keyword, std::string
 // "PageSize", the page size of the document's paper (both cached once found);
 // else the option's current choice in the PPD. False when the PPD gives no
 // usable option record for option1.
-bool ConstraintApplies(const UIConstraintRecord& constraint, UIConstraintsValueCache& cache,
+bool ConstraintApplies(const UIConstraintRecord& constraint, IndexedValueCache& cache,
                        qv::UpdateLookups& lookups) {
   // 1. The option record of option1.
   const PPDUIOption* option = lookups.option(constraint.option1);
@@ -41,7 +53,7 @@ bool ConstraintApplies(const UIConstraintRecord& constraint, UIConstraintsValueC
   }
 
   // 2. The current value, from the first source that has one.
-  if (const std::string* cached = CachedValue(cache, constraint.option1)) {
+  if (const std::string* cached = cache.find(constraint.option1)) {
     return *cached == constraint.choice1;
   }
   std::optional<std::string> value = lookups.ticketValue(constraint.option1);
@@ -50,27 +62,45 @@ bool ConstraintApplies(const UIConstraintRecord& constraint, UIConstraintsValueC
   }
   if (value) {
     const bool applies = *value == constraint.choice1;
-    CacheValue(cache, constraint.option1, std::move(*value));
+    cache.add(constraint.option1, std::move(*value));
     return applies;
   }
   const PPDUIChoice* current = PPDUIOptionGetChoice(option, option->curIndex);
   return current != nullptr && current->key && *current->key == constraint.choice1;
 }
 
-// The first record of the control table that has a key, is not a static text
-// and whose key is the keyword; null when the panel has none.
-PDEControlData* ControlForOption(CTbl* controlTable, const char* keyword) {
-  const int count = PDEControlDataTblGetCount(controlTable);
-  for (int index = 0; index < count; ++index) {
-    PDEControlData* record = PDEControlDataGetByIndex(controlTable, index);
-    const std::string* key = PDEControlDataKey(record);
-    if (key != nullptr && PDEControlDataKind(record) != PDEControlKindStaticText &&
-        *key == keyword) {
-      return record;
+// The panel's controls of options: for a keyword, the first record of the
+// control table that has a key, is not a static text and whose key is the
+// keyword. Each keyword is searched once; the table does not change during an
+// update.
+class ControlsByOption {
+ public:
+  explicit ControlsByOption(CTbl* controlTable) : table_(controlTable) {}
+
+  // The record; null when the panel has no control for the keyword.
+  PDEControlData* find(const char* keyword) {
+    const auto known = found_.find(std::string_view(keyword));
+    if (known != found_.end()) {
+      return known->second;
     }
+    PDEControlData* control = nullptr;
+    const int count = PDEControlDataTblGetCount(table_);
+    for (int index = 0; index < count && control == nullptr; ++index) {
+      PDEControlData* record = PDEControlDataGetByIndex(table_, index);
+      const std::string* key = PDEControlDataKey(record);
+      if (key != nullptr && PDEControlDataKind(record) != PDEControlKindStaticText &&
+          *key == keyword) {
+        control = record;
+      }
+    }
+    found_.emplace(keyword, control);
+    return control;
   }
-  return nullptr;
-}
+
+ private:
+  CTbl* table_;
+  qv::KeywordMap<PDEControlData*> found_;
+};
 
 }  // namespace
 
@@ -123,7 +153,8 @@ OSStatus UpdateUIConstraintsPPDImplementArgument(const UIConstraintRecord* table
   //    panel's control of option2.
   _DebugLog(trace.get(), "iCstCount =%d ", count);
   UIConstraintsValueCache ownCache;
-  UIConstraintsValueCache& values = cache != nullptr ? *cache : ownCache;
+  IndexedValueCache values(cache != nullptr ? *cache : ownCache);
+  ControlsByOption controls(controlTable);
   qv::UpdateLookups lookups(ppd, session);
   for (std::int32_t i = 0; table != nullptr && i < count; ++i) {
     const UIConstraintRecord& constraint = table[i];
@@ -132,7 +163,7 @@ OSStatus UpdateUIConstraintsPPDImplementArgument(const UIConstraintRecord* table
     }
     _DebugLog(trace.get(), "Constraints [%s]:[%s] vs [%s]:[%s]", constraint.option1,
               constraint.choice1, constraint.option2, constraint.choice2);
-    if (PDEControlData* record = ControlForOption(controlTable, constraint.option2)) {
+    if (PDEControlData* record = controls.find(constraint.option2)) {
       qv::DisableSingleControlOrItem(record, constraint, lookups);
     }
   }

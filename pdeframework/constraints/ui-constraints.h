@@ -29,14 +29,16 @@ struct PDESession;
 inline constexpr std::int32_t kUIConstraintsMaxSelected = 4096;
 
 // The current values of options found during one update: (option keyword,
-// value) pairs, the newest first. Invariant: `pairs.size()` is the cache's
-// count; a keyword may occur more than once and the first pair wins.
+// value) pairs. New pairs go in front, and a search from the front takes the
+// first pair of a keyword. Invariant: `pairs` holds the pairs in the order
+// they were put in, so its last pair is the front; its size is the cache's
+// count.
 struct UIConstraintsValueCache {
   struct Pair {
     std::string keyword;
     std::string value;
   };
-  std::vector<Pair> pairs;  // front first
+  std::vector<Pair> pairs;  // oldest first: the front is the back
 };
 
 // Copies every constraint of the PPD, in PPD order, into the list. 0; -50

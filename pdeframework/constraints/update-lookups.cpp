@@ -11,33 +11,27 @@ namespace qv {
 
 // The option record of a keyword, made on first use.
 const PPDUIOption* UpdateLookups::option(const char* keyword) {
-  for (const OptionEntry& entry : options_) {
-    if (entry.keyword == keyword) {
-      return entry.record.get();
-    }
+  if (const auto found = options_.find(std::string_view(keyword)); found != options_.end()) {
+    return found->second.get();
   }
   auto record = std::make_unique<PPDUIOption>();
   if (!SetupPPDUIOption(record.get(), ppd_, keyword)) {
     record.reset();
   }
-  options_.push_back(OptionEntry{keyword, std::move(record)});
-  return options_.back().record.get();
+  return options_.emplace(keyword, std::move(record)).first->second.get();
 }
 
 // The model dictionary's string under a key, read on first use.
 std::optional<std::string> UpdateLookups::ticketValue(const std::string& key) {
-  for (const TicketEntry& entry : ticket_) {
-    if (entry.key == key) {
-      return entry.value;
-    }
+  if (const auto known = ticket_.find(key); known != ticket_.end()) {
+    return known->second;
   }
   std::string value;
   std::optional<std::string> found;
   if (PDECustomGetJobTicketPPDDict(session_, &key, &value) == 0) {
     found = std::move(value);
   }
-  ticket_.push_back(TicketEntry{key, std::move(found)});
-  return ticket_.back().value;
+  return ticket_.emplace(key, std::move(found)).first->second;
 }
 
 // The document's page-size choice, asked for on first use.

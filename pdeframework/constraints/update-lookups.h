@@ -11,16 +11,31 @@
 
 #include <cups/ppd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unordered_map>
 
 #include "pdeframework/ppd/ppd-ui-option.h"
 
 struct PDESession;
 
 namespace qv {
+
+// Hashes keywords given as strings or string views alike, so that a table
+// keyed by strings is searched without making one.
+struct KeywordHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view keyword) const {
+    return std::hash<std::string_view>{}(keyword);
+  }
+};
+
+// A table keyed by keyword, searched by string view.
+template <typename Value>
+using KeywordMap = std::unordered_map<std::string, Value, KeywordHash, std::equal_to<>>;
 
 class UpdateLookups {
  public:
@@ -48,19 +63,10 @@ class UpdateLookups {
   void invalidate();
 
  private:
-  struct OptionEntry {
-    std::string keyword;
-    std::unique_ptr<PPDUIOption> record;  // null: set-up reported false
-  };
-  struct TicketEntry {
-    std::string key;
-    std::optional<std::string> value;
-  };
-
   ppd_file_t* ppd_;
   PDESession* session_;
-  std::vector<OptionEntry> options_;
-  std::vector<TicketEntry> ticket_;
+  KeywordMap<std::unique_ptr<PPDUIOption>> options_;  // null: set-up reported false
+  KeywordMap<std::optional<std::string>> ticket_;
   bool documentPageSizeKnown_ = false;
   std::optional<std::string> documentPageSize_;
 };

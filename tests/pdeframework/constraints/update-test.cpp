@@ -208,6 +208,29 @@ TEST_P(UpdateTest, DisablesMovesAndWritesAsTheConstraintsSay) {
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateTest, testing::ValuesIn(kUpdateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The matching pass takes the caller's value cache and hands it back with the
+// values it found in front.
+TEST(UpdateUIConstraintsPPDImplementArgument, UsesAndExtendsTheCallersValueCache) {
+  TestPanel panel("constraints/mutual.ppd");  // (A a1 B b2), (B b2 A a1)
+  panel.setTicket("A", "a1");
+  panel.setTicket("B", "b2");
+  panel.showTicket();
+  UIConstraintsValueCache cache;
+  cache.pairs.push_back({"B", "b2"});
+  EXPECT_EQ(UpdateUIConstraintsPPDImplementArgument(
+                panel.localTable(), panel.localCount(), panel.keyTable().data(),
+                static_cast<std::int32_t>(panel.keyTable().size() - 1), panel.table(),
+                panel.dialog().qvSession(), &cache),
+            0);
+
+  // B moved to b1, yet the second constraint saw the cached b2 and moved A.
+  EXPECT_EQ(panel.ticket("B"), "b1");
+  EXPECT_EQ(panel.ticket("A"), "a2");
+  ASSERT_EQ(cache.pairs.size(), 2u);
+  EXPECT_EQ(cache.pairs.back().keyword, "A");  // the front
+  EXPECT_EQ(cache.pairs.back().value, "a1");
+}
+
 TEST(UpdateUIConstraintsPPDArgument, SecondUpdateStartsFromAnEnabledPanel) {
   TestPanel panel("constraints/moves.ppd");
   panel.setTicket("A", "a1");
