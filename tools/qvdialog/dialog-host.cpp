@@ -407,7 +407,7 @@ void DialogHost::run(const Step& step) {
       case StepKind::State:
         record.result = "ok";
         steps_.push_back(record);
-        std::cout << state().dump(2) << std::endl;
+        std::cout << StateText(state()) << std::endl;
         return;
       default:
         runPanelStep(step, record);
@@ -653,6 +653,12 @@ Json DialogHost::state() {
   json["destination"] = {{"queueId", queueId_},
                          {"ppd", ppdPath_ ? Json(*ppdPath_) : Json(nullptr)}};
   return json;
+}
+
+// The state as indented JSON text; bytes that are not UTF-8 (a step's text may
+// hold any) show as U+FFFD.
+std::string StateText(const Json& state) {
+  return state.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
 // Writes the settings as an XML property list through a private temporary

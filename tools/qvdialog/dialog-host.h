@@ -44,6 +44,9 @@ struct StepRecord {
   std::string panel;   // the panel the step acted on, when one
 };
 
+// The state as indented JSON text, invalid UTF-8 replaced.
+std::string StateText(const Json& state);
+
 class DialogHost {
  public:
   explicit DialogHost(Options options);

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.json) {
-    std::cout << host.state().dump(2) << std::endl;
+    std::cout << qvdialog::StateText(host.state()) << std::endl;
   }
   host.shutDown();
   return status;

@@ -45,7 +45,11 @@ Json ValueToJsonAt(const qv::Value& value, int depth) {
       Json object = Json::object();
       for (const auto& [key, item] : value.asDictionary()->entries()) {
         const std::string name =
-            key.isString() ? *key.asString() : "[" + ValueToJsonAt(key, depth + 1).dump() + "]";
+            key.isString() ? *key.asString()
+                           : "[" +
+                                 ValueToJsonAt(key, depth + 1)
+                                     .dump(-1, ' ', false, Json::error_handler_t::replace) +
+                                 "]";
         object[name] = ValueToJsonAt(item, depth + 1);
       }
       return object;
@@ -185,7 +189,9 @@ Json SummaryToJson(const qv::DictionaryRef& summary) {
       json["order"] = ValueToJson(value);
     } else {
       const std::string name =
-          key.isString() ? *key.asString() : "[" + ValueToJson(key).dump() + "]";
+          key.isString()
+              ? *key.asString()
+              : "[" + ValueToJson(key).dump(-1, ' ', false, Json::error_handler_t::replace) + "]";
       json["entries"][name] = ValueToJson(value);
     }
   }

@@ -275,6 +275,15 @@ const StepCase kStepCases[] = {
        EXPECT_EQ(state.dump().find("4711"), std::string::npos);
        EXPECT_EQ(Model(state)["talverin.fixture.pinLength"], "4");
      }},
+    {"TextThatIsNotUTF8IsShownReplaced",
+     {"type", "jobNameEditText",
+      "a\xff"
+      "b"},
+     0,
+     [](const Json& state) {
+       EXPECT_NE(state["steps"][0]["step"].get<std::string>().find("\xEF\xBF\xBD"),
+                 std::string::npos);
+     }},
     {"DisabledFieldIgnoresTyping",
      {"type", "pinEditText", "4711"},
      0,
