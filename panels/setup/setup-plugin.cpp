@@ -1,0 +1,7 @@
+// The setup plug-in's entry: the factory of its principal class, the only
+// symbol the module exports.
+
+#include "panels/setup/setup-pane.h"
+#include "pdeframework/host/plugin-module.h"
+
+QV_EXPORT_PDE_PLUGIN(SetupPanePlugIn_6A2D91C4_7B08_4E53_9F1A_2C5E8D047B36)
