@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "valuecodec/string-codec.h"
+
 namespace {
 
 // Splits one line, its comment already removed, into words separated by
@@ -45,20 +47,6 @@ std::optional<std::int32_t> ParseSelector(std::string_view word) {
   return value;
 }
 
-// Value of one hexadecimal digit, or -1.
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 // Reads exactly 16 hexadecimal digits as 8 key bytes.
 std::optional<QVDesKey> ParseKey(std::string_view word) {
   if (word.size() != 16) {
@@ -66,8 +54,8 @@ std::optional<QVDesKey> ParseKey(std::string_view word) {
   }
   QVDesKey key{};
   for (std::size_t i = 0; i < key.size(); ++i) {
-    const int high = HexDigit(word[2 * i]);
-    const int low = HexDigit(word[2 * i + 1]);
+    const int high = QVHexDigitValue(word[2 * i]);
+    const int low = QVHexDigitValue(word[2 * i + 1]);
     if (high < 0 || low < 0) {
       return std::nullopt;
     }

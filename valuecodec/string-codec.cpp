@@ -18,6 +18,19 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
+int QVHexDigitValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
 std::string QVMfpEncode(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);

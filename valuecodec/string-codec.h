@@ -15,6 +15,9 @@
 // terminating zero byte.
 inline constexpr std::size_t kQVStringLimit = 1023;
 
+// Value of one hexadecimal digit (either case), or -1 for any other character.
+int QVHexDigitValue(char c);
+
 // MFP text of `bytes`: every byte b as the characters 0x30 + (b >> 4) and
 // 0x30 + (b & 0x0F). Exactly twice as long as `bytes`.
 std::string QVMfpEncode(std::string_view bytes);

@@ -57,20 +57,6 @@ int Fail(const std::string& message) {
   return kExitFailure;
 }
 
-// Value of one hexadecimal digit, or -1.
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 // "mfp TEXT".
 int EncodeMfp(std::string_view text) {
   if (text.size() > kQVStringLimit) {
@@ -114,7 +100,7 @@ int DecodeHex(std::string_view text) {
     return Fail("the hexadecimal text has an odd number of digits");
   }
   for (const char c : text) {
-    if (HexDigit(c) < 0) {
+    if (QVHexDigitValue(c) < 0) {
       return Fail("the hexadecimal text may hold only the digits 0-9, a-f and A-F");
     }
   }

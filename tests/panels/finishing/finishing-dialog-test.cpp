@@ -15,21 +15,9 @@
 namespace qvtest {
 namespace {
 
-struct DialogCase {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::function<void(const Json& state)> check;
-};
-
 // The finishing panel's controls in a state.
 const Json& Controls(const Json& state) {
   return DialogPanel(state, "finishing")["controls"];
-}
-
-// Names a case in test output.
-void PrintTo(const DialogCase& testCase, std::ostream* out) {
-  *out << testCase.name;
 }
 
 const DialogCase kCases[] = {

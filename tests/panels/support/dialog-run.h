@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +129,20 @@ inline bool DialogLogged(const Json& state, const std::string& line) {
     }
   }
   return false;
+}
+
+// One qvdialog run of a table of cases: its arguments, the exit status it
+// must give and the checks on its final state.
+struct DialogCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::function<void(const Json& state)> check;
+};
+
+// Names a case in test output.
+inline void PrintTo(const DialogCase& testCase, std::ostream* out) {
+  *out << testCase.name;
 }
 
 }  // namespace qvtest
