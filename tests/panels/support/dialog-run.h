@@ -2,21 +2,15 @@
 // built plug-in folder, and reads its JSON state.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/program-run.h"
 
 namespace qvtest {
 
@@ -31,59 +25,19 @@ struct DialogRun {
   Json state;
 };
 
-// Reads a whole file.
-inline std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // Runs `qvdialog --no-syslog --plugins <build folder> --json ARGS...` with an
 // English environment, standard input empty.
 inline DialogRun RunDialog(const std::vector<std::string>& args) {
-  // 1. A temporary folder for the streams.
-  char folderTemplate[] = "/tmp/qv-panels-dialog-XXXXXX";
-  const char* made = mkdtemp(folderTemplate);
-  EXPECT_NE(made, nullptr);
-  const std::string folder = made != nullptr ? made : "/tmp";
-  const std::string out = folder + "/out";
-  const std::string err = folder + "/err";
-
-  // 2. The arguments.
   std::vector<std::string> words = {QVDIALOG_PATH, "--no-syslog", "--plugins", QV_PLUGIN_FOLDER,
                                     "--json"};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-
-  // 3. The run.
+  const ProgramRun program =
+      RunProgram(words, "", {{"LANGUAGE", "en"}, {"QVDIALOG_PLUGINS", std::nullopt}});
+  EXPECT_FALSE(program.signaled) << "qvdialog ended by a signal";
   DialogRun run;
-  const pid_t child = fork();
-  if (child == 0) {
-    const int inFd = open("/dev/null", O_RDONLY);
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 ||
-        dup2(errFd, 2) < 0) {
-      _exit(127);
-    }
-    setenv("LANGUAGE", "en", 1);
-    unsetenv("QVDIALOG_PLUGINS");
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status)) << "qvdialog ended by a signal";
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadWhole(out);
-  run.err = ReadWhole(err);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  run.status = program.status;
+  run.out = program.out;
+  run.err = program.err;
 
   // 4. The last JSON document of standard output is the final state.
   const std::size_t newline = run.out.rfind("\n{");

@@ -20,9 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program-run.h"
 #include "tools/qvdialog/lp-submit.h"
-
-extern char** environ;
 
 namespace {
 
@@ -91,59 +90,19 @@ std::vector<Json> Documents(const std::string& out) {
 // and the environment changed by `environment` (an empty value unsets).
 ToolRun RunQvdialog(const std::vector<std::string>& args, const std::string& input = "",
                     const std::map<std::string, std::string>& environment = {}) {
-  TempFolder folder;
-  const std::string in = folder.file("in");
-  const std::string out = folder.file("out");
-  const std::string err = folder.file("err");
-  std::ofstream(in, std::ios::binary) << input;
-
-  // 1. Environment and arguments.
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
-    if (environment.count(name) == 0 && name != "QVDIALOG_PLUGINS") {
-      variables.push_back(variable);
-    }
-  }
+  std::map<std::string, std::optional<std::string>> changes = {{"QVDIALOG_PLUGINS", std::nullopt}};
   for (const auto& [name, value] : environment) {
-    if (!value.empty()) {
-      variables.push_back(name + "=" + value);
-    }
+    changes[name] = value.empty() ? std::nullopt : std::optional<std::string>(value);
   }
-  std::vector<char*> envp;
-  for (std::string& variable : variables) {
-    envp.push_back(variable.data());
-  }
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings = {QVDIALOG_PATH, "--no-syslog"};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argStrings) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> words = {QVDIALOG_PATH, "--no-syslog"};
+  words.insert(words.end(), args.begin(), args.end());
+  const qvtest::ProgramRun program = qvtest::RunProgram(words, input, changes);
+  EXPECT_FALSE(program.signaled) << "qvdialog ended by a signal";
 
-  // 2. The run.
   ToolRun run;
-  const pid_t child = fork();
-  if (child == 0) {
-    const int inFd = open(in.c_str(), O_RDONLY);
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 ||
-        dup2(errFd, 2) < 0) {
-      _exit(127);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status)) << "qvdialog ended by a signal";
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = Slurp(out);
-  run.err = Slurp(err);
+  run.status = program.status;
+  run.out = program.out;
+  run.err = program.err;
   run.documents = Documents(run.out);
   return run;
 }

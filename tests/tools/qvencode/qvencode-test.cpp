@@ -1,10 +1,6 @@
 // Tests of the qvencode tool, run as a program with its arguments, standard
 // input and environment.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,86 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "support/program-run.h"
 #include "valuecodec/key-config.h"
 #include "valuecodec/password-codec.h"
 
-extern char** environ;
-
 namespace {
 
-// What one run of qvencode gave.
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Reads a whole file.
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using ToolRun = qvtest::ProgramRun;
 
 // Runs qvencode with `args`, `input` on standard input and QV_CIPHER_CONFIG set
-// to `config` (left out when empty), in a temporary folder removed afterwards.
+// to `config` (left out when empty).
 ToolRun RunQvencode(const std::vector<std::string>& args, const std::string& input = "",
                     const std::string& config = QV_SAMPLE_KEY_CONFIG) {
-  char folderTemplate[] = "/tmp/qvencode-test-XXXXXX";
-  const char* folder = mkdtemp(folderTemplate);
-  EXPECT_NE(folder, nullptr);
-  const std::string in = std::string(folder) + "/in";
-  const std::string out = std::string(folder) + "/out";
-  const std::string err = std::string(folder) + "/err";
-  std::ofstream(in, std::ios::binary) << input;
-
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string(*entry).rfind("QV_CIPHER_CONFIG=", 0) != 0) {
-      environment.emplace_back(*entry);
-    }
-  }
+  std::vector<std::string> words = {QVENCODE_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::optional<std::string> configuration;
   if (!config.empty()) {
-    environment.push_back("QV_CIPHER_CONFIG=" + config);
+    configuration = config;
   }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings = {QVENCODE_PATH};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argStrings) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-
-  ToolRun run;
-  const pid_t child = fork();
-  if (child == 0) {
-    const int inFd = open(in.c_str(), O_RDONLY);
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 ||
-        dup2(errFd, 2) < 0) {
-      _exit(127);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  int waitStatus = 0;
-  if (child > 0 && waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus)) {
-    run.status = WEXITSTATUS(waitStatus);
-  }
-  run.out = Slurp(out);
-  run.err = Slurp(err);
-  std::remove(in.c_str());
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  rmdir(folder);
-  return run;
+  return qvtest::RunProgram(words, input, {{"QV_CIPHER_CONFIG", configuration}});
 }
 
 // Number of times `part` occurs in `text`.
