@@ -1,0 +1,17 @@
+// The job pass: one PostScript job in, the same job framed in PJL out.
+#pragma once
+
+#include <cups/cups.h>
+
+#include <cstdio>
+
+#include "filter/input-stream.h"
+#include "filter/pjl-header.h"
+
+// Reads the whole job from `input` and writes it to `out`: the job line, the
+// header for the job's options (in front of the job, or just before the
+// language switch of a job that brings PJL of its own), the job with its border
+// lines adjusted, and for a wrapped job the end of job. Returns the filter's
+// exit status; messages for the scheduler go to standard error.
+int QVRunJobPass(QVInputStream& input, FILE* out, int numOptions, cups_option_t* options,
+                 const QVJobIdentity& identity);
