@@ -73,7 +73,17 @@ ipp_t* ExtraAttributes(const QVPpdModel& model) {
   ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-password-repertoire-configured",
                nullptr, "iana_us-ascii_digits");
 
-  // 3. Accounting, proof printing and the document box.
+  // 3. Accounting, proof printing and the document box, and every job
+  //    attribute the printer takes.
+  static const char* const kCreation[] = {
+      "copies", "document-format", "document-name", "finishings", "ipp-attribute-fidelity",
+      "job-account-id", "job-accounting-user-id", "job-hold-until", "job-hold-until-time",
+      "job-name", "job-password", "job-password-encryption", "job-priority", "media", "media-col",
+      "multiple-document-handling", "orientation-requested", "output-bin", "print-color-mode",
+      "print-content-optimize", "print-quality", "printer-resolution", "proof-print", "sides",
+      "page-ranges", "box-number", "box-file-name", "store-and-print"};
+  ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-creation-attributes-supported",
+                static_cast<int>(sizeof(kCreation) / sizeof(kCreation[0])), nullptr, kCreation);
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-account-id-supported", 1);
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-accounting-user-id-supported", 1);
   static const char* const kProof[] = {"media", "proof-print-copies"};
@@ -129,7 +139,7 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
   data->quality_default = IPP_QUALITY_NORMAL;
   data->scaling_default = PAPPL_SCALING_AUTO;
   data->content_default = PAPPL_CONTENT_AUTO;
-  data->orient_default = IPP_ORIENT_NONE;
+  data->orient_default = IPP_ORIENT_PORTRAIT;
 
   // 3. Two-sided printing and finishing.
   data->sides_supported = PAPPL_SIDES_ONE_SIDED;
@@ -163,7 +173,8 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
   data->bottom_top = default_size.bottom;
   data->num_source = 0;
   for (const QVKeywordChoice& source : model.sources) {
-    if (data->num_source < PAPPL_MAX_SOURCE) {
+    // PAPPL offers "auto" by itself.
+    if (data->num_source < PAPPL_MAX_SOURCE && source.ippKeyword != "auto") {
       data->source[data->num_source++] = source.ippKeyword.c_str();
     }
   }
@@ -177,10 +188,7 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
                                  ? model.types[static_cast<std::size_t>(model.defaultType)]
                                        .ippKeyword.c_str()
                                  : "";
-  const char* default_source =
-      model.defaultSource >= 0
-          ? model.sources[static_cast<std::size_t>(model.defaultSource)].ippKeyword.c_str()
-          : "";
+  const char* default_source = data->num_source > 0 ? data->source[0] : "";
   data->media_default = MediaCol(default_size, default_source, default_type);
   for (int i = 0; i < data->num_source; ++i) {
     data->media_ready[i] = MediaCol(default_size, data->source[i], default_type);

@@ -124,6 +124,34 @@ void QVInstallJobHooks(QVPrinterApp* app) { g_app = app; }
 
 extern "C" {
 
+// PAPPL's log of a request's or response's attributes, which at the debug
+// level would otherwise show a PIN in the clear.
+void _papplLogAttributes(pappl_client_t* client, const char* title, ipp_t* ipp, bool is_response) {
+  using Log = void (*)(pappl_client_t*, const char*, ipp_t*, bool);
+  static const auto real = reinterpret_cast<Log>(dlsym(RTLD_NEXT, "_papplLogAttributes"));
+  if (ipp == nullptr || ippFindAttribute(ipp, "job-password", IPP_TAG_ZERO) == nullptr) {
+    real(client, title, ipp, is_response);
+    return;
+  }
+  ipp_t* shown = ippNew();
+  ippSetOperation(shown, ippGetOperation(ipp));
+  ippSetRequestId(shown, ippGetRequestId(ipp));
+  int minor = 0;
+  const int major = ippGetVersion(ipp, &minor);
+  ippSetVersion(shown, major, minor);
+  for (ipp_attribute_t* attr = ippFirstAttribute(ipp); attr != nullptr;
+       attr = ippNextAttribute(ipp)) {
+    const char* name = ippGetName(attr);
+    if (name != nullptr && std::strcmp(name, "job-password") == 0) {
+      ippAddString(shown, ippGetGroupTag(attr), IPP_TAG_TEXT, name, nullptr, "(hidden)");
+    } else {
+      ippCopyAttribute(shown, attr, 0);
+    }
+  }
+  real(client, title, shown, is_response);
+  ippDelete(shown);
+}
+
 // PAPPL's check of a job request's document attributes, with the PIN and
 // hold handling in front of it.
 bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
@@ -162,6 +190,21 @@ pappl_job_t* _papplJobCreate(pappl_printer_t* printer, int job_id, const char* u
   }
   t_pending.clear();
   return job;
+}
+
+// PAPPL's job processing, entered once per job whatever the number of
+// threads PAPPL starts for it.
+void* _papplJobProcess(pappl_job_t* job) {
+  using Process = void* (*)(pappl_job_t*);
+  static const auto real = reinterpret_cast<Process>(dlsym(RTLD_NEXT, "_papplJobProcess"));
+  if (g_app != nullptr) {
+    const std::pair<int, int> key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
+    std::lock_guard<std::mutex> lock(g_app->claimMutex);
+    if (!g_app->claimedJobs.insert(key).second) {
+      return nullptr;
+    }
+  }
+  return real(job);
 }
 
 // libcups' attribute copy; the driver's capability attributes replace those

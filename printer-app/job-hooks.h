@@ -18,6 +18,10 @@
 //   of holding the job here;
 // - _papplJobCreate: hands the PIN of the request to the job that was made
 //   from it;
+// - _papplJobProcess: processes each job once. PAPPL 1.3 starts a job's
+//   thread before marking the job as processing, so two checks for work in
+//   quick succession can start the same job twice; the second would close
+//   the device under the first.
 // - ippCopyAttributes: lets the driver's capability attributes replace
 //   PAPPL's attributes of the same name.
 #pragma once

@@ -2,7 +2,10 @@
 // printers, the conversion limits and the PINs of jobs waiting to print.
 #pragma once
 
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "printer-app/child-process.h"
 #include "printer-app/job-secrets.h"
@@ -16,6 +19,9 @@ struct QVPrinterApp {
   QVChildLimits converterLimits;
   unsigned long long maxDocumentBytes = 512ull * 1024 * 1024;
   QVJobSecrets secrets;
+  // Jobs whose processing has begun, by printer and job id (see job-hooks.h).
+  std::mutex claimMutex;
+  std::set<std::pair<int, int>> claimedJobs;
   // PWG names of the smallest and largest custom size.
   char customMinName[64] = "";
   char customMaxName[64] = "";

@@ -14,12 +14,6 @@
 
 namespace {
 
-// Labels of the vendor attributes in the web interface.
-constexpr char kEnglishStrings[] =
-    "\"box-number\" = \"Document Box (0: none)\";\n"
-    "\"box-file-name\" = \"Box File Name\";\n"
-    "\"store-and-print\" = \"Print While Storing\";\n";
-
 // The value of option `name`, or `fallback`.
 const char* Option(int num_options, cups_option_t* options, const char* name,
                    const char* fallback = nullptr) {
@@ -215,12 +209,11 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
     papplSystemAddListeners(system, Option(num_options, options, "listen-hostname"));
   }
 
-  // 4. Drivers, document filters and the web interface's labels.
+  // 4. Drivers and document filters.
   papplSystemSetPrinterDrivers(system, 2, qv_drivers, QVAutoAddCallback, nullptr,
                                QVDriverCallback, app);
   papplSystemAddMIMEFilter(system, "application/pdf", "application/postscript", QVFilterPdf, app);
   papplSystemAddMIMEFilter(system, "image/jpeg", "application/postscript", QVFilterJpeg, app);
-  papplSystemAddStringsData(system, "/talverin-en.strings", "en", kEnglishStrings);
 
   // 5. Saved state, then the printer the options ask for.
   papplSystemLoadState(system, state_file.c_str());
