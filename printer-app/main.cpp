@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
   QVUseStateDirectoryForSocket();
   QVInstallJobHooks(&app);
 
-  // 3. PAPPL's command line and server.
-  return papplMainloop(argc, argv, "1.4.0", nullptr, 2, qv_drivers, QVAutoAddCallback,
+  // 3. PAPPL's command line and server. The web interface needs a footer:
+  //    PAPPL's page footer does not cope with none.
+  return papplMainloop(argc, argv, "1.4.0", "TALVERIN 770/750 Printer Application", 2, qv_drivers, QVAutoAddCallback,
                        QVDriverCallback, nullptr, nullptr, QVSystemCallback, nullptr, &app);
 }
