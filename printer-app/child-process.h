@@ -7,7 +7,7 @@
 
 // Limits of one converter run.
 struct QVChildLimits {
-  int seconds = 120;                                      // wall-clock time
+  int seconds = 120;                                       // wall-clock time
   unsigned long long memoryBytes = 1024ull * 1024 * 1024;  // address space
   unsigned long long outputBytes = 2048ull * 1024 * 1024;  // largest file written
 };

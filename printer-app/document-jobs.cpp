@@ -93,7 +93,9 @@ bool PassPostScript(pappl_job_t* job, const QVPreparedJob& prepared, int fd,
 }
 
 // Whether PAPPL was asked to cancel the job.
-bool JobCanceled(void* job) { return papplJobIsCanceled(static_cast<pappl_job_t*>(job)); }
+bool JobCanceled(void* job) {
+  return papplJobIsCanceled(static_cast<pappl_job_t*>(job));
+}
 
 // Reads a JPEG picture as 8-bit gray rows; libjpeg's errors end the read
 // through `jump` instead of the process.
@@ -146,8 +148,8 @@ std::string DecodeJpeg(FILE* file, std::size_t maxBytes, GrayImage& image) {
   image.pixels.resize(bytes);
   jpeg_start_decompress(&info);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = image.pixels.data() + static_cast<std::size_t>(info.output_scanline) *
-                                             info.output_width;
+    JSAMPROW row =
+        image.pixels.data() + static_cast<std::size_t>(info.output_scanline) * info.output_width;
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
@@ -207,8 +209,7 @@ bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
                                       std::to_string(static_cast<int>(prepared.pageLength + 0.5)),
                                       papplJobGetFilename(job),
                                       "-"};
-  const std::string failure =
-      QVRunBoundedChild(argv, ps.fd, app.converterLimits, JobCanceled, job);
+  const std::string failure = QVRunBoundedChild(argv, ps.fd, app.converterLimits, JobCanceled, job);
   bool printed = false;
   if (!failure.empty()) {
     QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
@@ -251,9 +252,8 @@ bool QVFilterJpeg(pappl_job_t* job, pappl_device_t* device, void* data) {
   fd.fd = -1;
   int max_width = 0;
   int max_height = 0;
-  const std::size_t max_bytes =
-      papplSystemGetMaxImageSize(papplPrinterGetSystem(papplJobGetPrinter(job)), &max_width,
-                                 &max_height);
+  const std::size_t max_bytes = papplSystemGetMaxImageSize(
+      papplPrinterGetSystem(papplJobGetPrinter(job)), &max_width, &max_height);
   GrayImage image;
   const std::string problem = DecodeJpeg(file, max_bytes > 0 ? max_bytes : 256u << 20, image);
   std::fclose(file);
@@ -319,12 +319,10 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   }
   // The raster covers the whole page, its first line at the top.
   const double width = header.PageSize[0] > 0 ? header.PageSize[0] : raster->prepared.pageWidth;
-  const double length =
-      header.PageSize[1] > 0 ? header.PageSize[1] : raster->prepared.pageLength;
+  const double length = header.PageSize[1] > 0 ? header.PageSize[1] : raster->prepared.pageLength;
   raster->bytesPerLine = header.cupsBytesPerLine;
   raster->writer->beginPage(width, length, QVImagePlacement{0, 0, width, length},
-                            static_cast<int>(header.cupsWidth),
-                            static_cast<int>(header.cupsHeight),
+                            static_cast<int>(header.cupsWidth), static_cast<int>(header.cupsHeight),
                             static_cast<int>(header.cupsBitsPerPixel));
   return true;
 }

@@ -57,8 +57,8 @@ ipp_t* ExtraAttributes(const QVPpdModel& model) {
   }
   ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "finishing-template-supported",
                 static_cast<int>(templates.size()), nullptr, templates.data());
-  ippAddCollections(attrs, IPP_TAG_PRINTER, "finishing-col-database",
-                    static_cast<int>(cols.size()), const_cast<const ipp_t**>(cols.data()));
+  ippAddCollections(attrs, IPP_TAG_PRINTER, "finishing-col-database", static_cast<int>(cols.size()),
+                    const_cast<const ipp_t**>(cols.data()));
   for (ipp_t* col : cols) {
     ippDelete(col);
   }
@@ -75,13 +75,34 @@ ipp_t* ExtraAttributes(const QVPpdModel& model) {
 
   // 3. Accounting, proof printing and the document box, and every job
   //    attribute the printer takes.
-  static const char* const kCreation[] = {
-      "copies", "document-format", "document-name", "finishings", "ipp-attribute-fidelity",
-      "job-account-id", "job-accounting-user-id", "job-hold-until", "job-hold-until-time",
-      "job-name", "job-password", "job-password-encryption", "job-priority", "media", "media-col",
-      "multiple-document-handling", "orientation-requested", "output-bin", "print-color-mode",
-      "print-content-optimize", "print-quality", "printer-resolution", "proof-print", "sides",
-      "page-ranges", "box-number", "box-file-name", "store-and-print"};
+  static const char* const kCreation[] = {"copies",
+                                          "document-format",
+                                          "document-name",
+                                          "finishings",
+                                          "ipp-attribute-fidelity",
+                                          "job-account-id",
+                                          "job-accounting-user-id",
+                                          "job-hold-until",
+                                          "job-hold-until-time",
+                                          "job-name",
+                                          "job-password",
+                                          "job-password-encryption",
+                                          "job-priority",
+                                          "media",
+                                          "media-col",
+                                          "multiple-document-handling",
+                                          "orientation-requested",
+                                          "output-bin",
+                                          "print-color-mode",
+                                          "print-content-optimize",
+                                          "print-quality",
+                                          "printer-resolution",
+                                          "proof-print",
+                                          "sides",
+                                          "page-ranges",
+                                          "box-number",
+                                          "box-file-name",
+                                          "store-and-print"};
   ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-creation-attributes-supported",
                 static_cast<int>(sizeof(kCreation) / sizeof(kCreation[0])), nullptr, kCreation);
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-account-id-supported", 1);
@@ -184,10 +205,10 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
       data->type[data->num_type++] = type.ippKeyword.c_str();
     }
   }
-  const char* default_type = model.defaultType >= 0
-                                 ? model.types[static_cast<std::size_t>(model.defaultType)]
-                                       .ippKeyword.c_str()
-                                 : "";
+  const char* default_type =
+      model.defaultType >= 0
+          ? model.types[static_cast<std::size_t>(model.defaultType)].ippKeyword.c_str()
+          : "";
   const char* default_source = data->num_source > 0 ? data->source[0] : "";
   data->media_default = MediaCol(default_size, default_source, default_type);
   for (int i = 0; i < data->num_source; ++i) {

@@ -18,8 +18,8 @@ const char* QVAutoAddCallback(const char* device_info, const char* device_uri,
                               const char* device_id, void* data);
 
 // The vendor attributes and what they mean.
-inline constexpr char kQVBoxNumber[] = "box-number";          // 0: no box
-inline constexpr char kQVBoxFileName[] = "box-file-name";     // file name in the box
+inline constexpr char kQVBoxNumber[] = "box-number";           // 0: no box
+inline constexpr char kQVBoxFileName[] = "box-file-name";      // file name in the box
 inline constexpr char kQVStoreAndPrint[] = "store-and-print";  // print as well as store
 
 // The attribute that marks the driver's capability attributes, so that they

@@ -18,7 +18,6 @@ namespace {
 // The application whose PIN store the hooks fill; set once at start-up.
 QVPrinterApp* g_app = nullptr;
 
-
 // The PIN of the request this client thread is handling, between the
 // validation of the request and the creation of its job.
 struct PendingPin {
@@ -79,8 +78,9 @@ bool TakePin(pappl_client_t* client, ipp_t* request) {
   std::string error;
   std::string pin;
   if (method == nullptr || std::strcmp(method, "none") != 0) {
-    error = std::string("The printer takes a job-password only unhashed "
-                        "(job-password-encryption \"none\"), not \"") +
+    error = std::string(
+                "The printer takes a job-password only unhashed "
+                "(job-password-encryption \"none\"), not \"") +
             (method ? method : "?") + "\": the device checks the PIN itself.";
   } else if (!PinText(password, pin)) {
     error = "The job-password is not a single string.";
@@ -119,8 +119,9 @@ int SkipMarker(void* context, ipp_t* dst, ipp_attribute_t* attr) {
 
 }  // namespace
 
-void QVInstallJobHooks(QVPrinterApp* app) { g_app = app; }
-
+void QVInstallJobHooks(QVPrinterApp* app) {
+  g_app = app;
+}
 
 extern "C" {
 

@@ -27,7 +27,8 @@ struct Handling {
 };
 
 // Records one device-side job handling; a second, different one is an error.
-bool SetHandling(Handling& handling, const char* waitMode, const char* askedBy, std::string& error) {
+bool SetHandling(Handling& handling, const char* waitMode, const char* askedBy,
+                 std::string& error) {
   if (handling.waitMode != nullptr) {
     error = std::string("\"") + askedBy + "\" cannot be combined with \"" + handling.askedBy +
             "\": the printer handles a job one way only.";
@@ -72,7 +73,8 @@ bool MapMedia(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOp
   if (!settings.mediaSource.empty()) {
     const QVKeywordChoice* source = QVFindKeyword(model.sources, settings.mediaSource);
     if (source == nullptr) {
-      error = "The media source \"" + settings.mediaSource + "\" is not one of the printer's trays.";
+      error =
+          "The media source \"" + settings.mediaSource + "\" is not one of the printer's trays.";
       return false;
     }
     options.set("InputSlot", source->ppdChoice);
@@ -89,8 +91,8 @@ bool MapMedia(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOp
 }
 
 // Maps output bin, sides and finishings onto the finishing options.
-bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings,
-                  QVJobOptions& options, std::string& error) {
+bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOptions& options,
+                  std::string& error) {
   if (!settings.outputBin.empty()) {
     const QVKeywordChoice* bin = QVFindKeyword(model.bins, settings.outputBin);
     if (bin == nullptr) {

@@ -23,8 +23,8 @@ struct QVIppJobSettings {
   std::string mediaType;
   std::string outputBin;
   std::string sides;
-  bool holdIndefinite = false;  // "job-hold-until" "indefinite"
-  bool proofPrint = false;      // "proof-print" present
+  bool holdIndefinite = false;                  // "job-hold-until" "indefinite"
+  bool proofPrint = false;                      // "proof-print" present
   std::optional<std::string> accountId;         // "job-account-id"
   std::optional<std::string> accountingUserId;  // "job-accounting-user-id"
   std::optional<std::string> boxNumber;         // vendor "box-number"

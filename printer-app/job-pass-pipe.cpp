@@ -34,23 +34,23 @@ bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device)
   readFd_ = fds[0];
 
   // 2. The job pass, with the options and names as the filter gets them.
-  thread_ = std::thread([this, options = prepared.options, title = prepared.title,
-                         user = prepared.user]() {
-    cups_option_t* cups_options = nullptr;
-    const int count = options.toCups(&cups_options);
-    {
-      QVInputStream stream(readFd_);
-      const QVJobIdentity identity{title.c_str(), user.c_str()};
-      QVRunJobPass(stream, device_.get(), count, cups_options, identity);
-    }
-    for (int i = 0; i < count; ++i) {
-      if (std::strcmp(cups_options[i].name, "job-password") == 0) {
-        explicit_bzero(cups_options[i].value, std::strlen(cups_options[i].value));
-      }
-    }
-    cupsFreeOptions(count, cups_options);
-    std::fflush(device_.get());
-  });
+  thread_ = std::thread(
+      [this, options = prepared.options, title = prepared.title, user = prepared.user]() {
+        cups_option_t* cups_options = nullptr;
+        const int count = options.toCups(&cups_options);
+        {
+          QVInputStream stream(readFd_);
+          const QVJobIdentity identity{title.c_str(), user.c_str()};
+          QVRunJobPass(stream, device_.get(), count, cups_options, identity);
+        }
+        for (int i = 0; i < count; ++i) {
+          if (std::strcmp(cups_options[i].name, "job-password") == 0) {
+            explicit_bzero(cups_options[i].value, std::strlen(cups_options[i].value));
+          }
+        }
+        cupsFreeOptions(count, cups_options);
+        std::fflush(device_.get());
+      });
   return true;
 }
 

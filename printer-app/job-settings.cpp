@@ -129,8 +129,8 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
   prepared.pageLength = options->media.size_length * 72.0 / 2540.0;
   prepared.areaX = options->media.left_margin * 72.0 / 2540.0;
   prepared.areaY = options->media.bottom_margin * 72.0 / 2540.0;
-  prepared.areaWidth =
-      prepared.pageWidth - (options->media.left_margin + options->media.right_margin) * 72.0 / 2540.0;
+  prepared.areaWidth = prepared.pageWidth -
+                       (options->media.left_margin + options->media.right_margin) * 72.0 / 2540.0;
   prepared.areaHeight = prepared.pageLength -
                         (options->media.top_margin + options->media.bottom_margin) * 72.0 / 2540.0;
   return true;

@@ -28,6 +28,7 @@ int main(int argc, char* argv[]) {
 
   // 3. PAPPL's command line and server. The web interface needs a footer:
   //    PAPPL's page footer does not cope with none.
-  return papplMainloop(argc, argv, "1.4.0", "TALVERIN 770/750 Printer Application", 2, qv_drivers, QVAutoAddCallback,
-                       QVDriverCallback, nullptr, nullptr, QVSystemCallback, nullptr, &app);
+  return papplMainloop(argc, argv, "1.4.0", "TALVERIN 770/750 Printer Application", 2, qv_drivers,
+                       QVAutoAddCallback, QVDriverCallback, nullptr, nullptr, QVSystemCallback,
+                       nullptr, &app);
 }

@@ -11,7 +11,9 @@
 namespace {
 
 // Points to hundredths of millimetres.
-int PointsToHmm(float points) { return static_cast<int>(points * 2540.0f / 72.0f + 0.5f); }
+int PointsToHmm(float points) {
+  return static_cast<int>(points * 2540.0f / 72.0f + 0.5f);
+}
 
 // IPP keywords for the tray, bin and paper-type choices this family's PPDs
 // use; other choices are named by their keyword in lower case.
@@ -20,9 +22,8 @@ struct KeywordName {
   const char* ipp;
 };
 constexpr KeywordName kSourceNames[] = {
-    {"Auto", "auto"},      {"Tray1", "tray-1"}, {"Tray2", "tray-2"},
-    {"Tray3", "tray-3"},   {"Tray4", "tray-4"}, {"Bypass", "by-pass-tray"},
-    {"Manual", "manual"},
+    {"Auto", "auto"},    {"Tray1", "tray-1"},        {"Tray2", "tray-2"},  {"Tray3", "tray-3"},
+    {"Tray4", "tray-4"}, {"Bypass", "by-pass-tray"}, {"Manual", "manual"},
 };
 constexpr KeywordName kBinNames[] = {
     {"Standard", "face-down"},

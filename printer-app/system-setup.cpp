@@ -98,8 +98,8 @@ void AddStartupPrinter(pappl_system_t* system, int num_options, cups_option_t* o
     }
     papplPrinterDelete(existing);
   }
-  const char* device_id = std::strcmp(driver, kQVDriver750) == 0 ? qv_drivers[1].device_id
-                                                                  : qv_drivers[0].device_id;
+  const char* device_id =
+      std::strcmp(driver, kQVDriver750) == 0 ? qv_drivers[1].device_id : qv_drivers[0].device_id;
   pappl_printer_t* printer = papplPrinterCreate(system, 0, name, driver, device_id, uri);
   if (printer == nullptr) {
     papplLog(system, PAPPL_LOGLEVEL_ERROR, "Unable to add the printer '%s': %s", name,
@@ -182,8 +182,10 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
     static const struct {
       const char* name;
       pappl_loglevel_t level;
-    } kLevels[] = {{"fatal", PAPPL_LOGLEVEL_FATAL}, {"error", PAPPL_LOGLEVEL_ERROR},
-                   {"warn", PAPPL_LOGLEVEL_WARN},   {"info", PAPPL_LOGLEVEL_INFO},
+    } kLevels[] = {{"fatal", PAPPL_LOGLEVEL_FATAL},
+                   {"error", PAPPL_LOGLEVEL_ERROR},
+                   {"warn", PAPPL_LOGLEVEL_WARN},
+                   {"info", PAPPL_LOGLEVEL_INFO},
                    {"debug", PAPPL_LOGLEVEL_DEBUG}};
     for (const auto& entry : kLevels) {
       if (std::strcmp(value, entry.name) == 0) {
@@ -192,10 +194,10 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
     }
   }
   const int port = static_cast<int>(NumberOption(num_options, options, "server-port", 0));
-  pappl_system_t* system = papplSystemCreate(
-      ServerOptions(Option(num_options, options, "server-options")), kQVAppName, port,
-      "_print,_universal", spool.c_str(), log_file, level,
-      Option(num_options, options, "auth-service"), false);
+  pappl_system_t* system =
+      papplSystemCreate(ServerOptions(Option(num_options, options, "server-options")), kQVAppName,
+                        port, "_print,_universal", spool.c_str(), log_file, level,
+                        Option(num_options, options, "auth-service"), false);
   if (system == nullptr) {
     return nullptr;
   }
@@ -210,8 +212,8 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
   }
 
   // 4. Drivers and document filters.
-  papplSystemSetPrinterDrivers(system, 2, qv_drivers, QVAutoAddCallback, nullptr,
-                               QVDriverCallback, app);
+  papplSystemSetPrinterDrivers(system, 2, qv_drivers, QVAutoAddCallback, nullptr, QVDriverCallback,
+                               app);
   papplSystemAddMIMEFilter(system, "application/pdf", "application/postscript", QVFilterPdf, app);
   papplSystemAddMIMEFilter(system, "image/jpeg", "application/postscript", QVFilterJpeg, app);
 

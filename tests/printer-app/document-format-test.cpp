@@ -19,9 +19,9 @@ class DocumentFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(DocumentFormat, Recognises) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(QVDocumentIs(c.kind, reinterpret_cast<const unsigned char*>(c.head.data()),
-                         c.head.size()),
-            c.is);
+  EXPECT_EQ(
+      QVDocumentIs(c.kind, reinterpret_cast<const unsigned char*>(c.head.data()), c.head.size()),
+      c.is);
 }
 
 const FormatCase kCases[] = {

@@ -56,8 +56,7 @@ const PlacementCase kCases[] = {
      "showpage\n"},
     {"UnstructuredAfterFirstLine", "%!\nshowpage\n",
      "%!\n%%BeginSetup\nCODE\n%%EndSetup\nshowpage\n"},
-    {"BehindOwnPjl",
-     "\033%-12345X@PJL JOB\n@PJL ENTER LANGUAGE = POSTSCRIPT\n%!\nshowpage\n",
+    {"BehindOwnPjl", "\033%-12345X@PJL JOB\n@PJL ENTER LANGUAGE = POSTSCRIPT\n%!\nshowpage\n",
      "\033%-12345X@PJL JOB\n@PJL ENTER LANGUAGE = POSTSCRIPT\n%!\n%%BeginSetup\nCODE\n"
      "%%EndSetup\nshowpage\n"},
     {"NoPlaceAtAll", "%!PS-Adobe-3.0\n%%EndComments\n",

@@ -50,24 +50,33 @@ QVIppJobSettings Settings(void (*fill)(QVIppJobSettings&)) {
 }
 
 const MappingCase kCases[] = {
-    {"MediaTrayBinAndStaple", Settings([](QVIppJobSettings& s) {
+    {"MediaTrayBinAndStaple",
+     Settings([](QVIppJobSettings& s) {
        s.mediaSize = "iso_a4_210x297mm";
        s.mediaSource = "by-pass-tray";
        s.outputBin = "stacker-1";
        s.finishings = {IPP_FINISHINGS_STAPLE_TOP_LEFT, IPP_FINISHINGS_PUNCH_DUAL_LEFT};
      }),
-     {{"PageSize", "A4"}, {"InputSlot", "Bypass"}, {"OutputBin", "Finisher1"},
-      {"Staple", "TopLeft"}, {"Punch", "2Hole"}},
+     {{"PageSize", "A4"},
+      {"InputSlot", "Bypass"},
+      {"OutputBin", "Finisher1"},
+      {"Staple", "TopLeft"},
+      {"Punch", "2Hole"}},
      nullptr},
-    {"ShortEdgeIsTopBinding", Settings([](QVIppJobSettings& s) { s.sides = "two-sided-short-edge"; }),
-     {{"QVDuplex", "True"}, {"Binding", "TopEdge"}}, nullptr},
-    {"CustomSizeInPoints", Settings([](QVIppJobSettings& s) {
+    {"ShortEdgeIsTopBinding",
+     Settings([](QVIppJobSettings& s) { s.sides = "two-sided-short-edge"; }),
+     {{"QVDuplex", "True"}, {"Binding", "TopEdge"}},
+     nullptr},
+    {"CustomSizeInPoints",
+     Settings([](QVIppJobSettings& s) {
        s.mediaSize = "custom_200x300mm";
        s.customWidth = 20000;
        s.customLength = 30000;
      }),
-     {{"PageSize", "Custom.567x850"}}, nullptr},
-    {"BoxStoreAndPrint", Settings([](QVIppJobSettings& s) {
+     {{"PageSize", "Custom.567x850"}},
+     nullptr},
+    {"BoxStoreAndPrint",
+     Settings([](QVIppJobSettings& s) {
        s.boxNumber = "007";
        s.boxFileName = "Report";
        s.storeAndPrint = true;
@@ -76,7 +85,8 @@ const MappingCase kCases[] = {
       {"talverin.printers.770.boxNumber", "37"},
       {"talverin.printers.770.boxFileName", "5265706?7274"}},
      nullptr},
-    {"HoldAndAccounts", Settings([](QVIppJobSettings& s) {
+    {"HoldAndAccounts",
+     Settings([](QVIppJobSettings& s) {
        s.holdIndefinite = true;
        s.accountId = "A12";
        s.accountingUserId = "alice";
@@ -87,28 +97,46 @@ const MappingCase kCases[] = {
       {"QVAuthentication", "True"},
       {"talverin.printers.770.userName", "616<696365"}},
      nullptr},
-    {"ProofPrint", Settings([](QVIppJobSettings& s) { s.proofPrint = true; }),
-     {{"WaitMode", "proofmode"}}, nullptr},
-    {"UnknownBin", Settings([](QVIppJobSettings& s) { s.outputBin = "mailbox-9"; }), {},
+    {"ProofPrint",
+     Settings([](QVIppJobSettings& s) { s.proofPrint = true; }),
+     {{"WaitMode", "proofmode"}},
+     nullptr},
+    {"UnknownBin",
+     Settings([](QVIppJobSettings& s) { s.outputBin = "mailbox-9"; }),
+     {},
      "output bin"},
-    {"UnknownFinishing", Settings([](QVIppJobSettings& s) { s.finishings = {50}; }), {},
+    {"UnknownFinishing",
+     Settings([](QVIppJobSettings& s) { s.finishings = {50}; }),
+     {},
      "cannot do the finishing"},
-    {"TwoStaples", Settings([](QVIppJobSettings& s) {
+    {"TwoStaples",
+     Settings([](QVIppJobSettings& s) {
        s.finishings = {IPP_FINISHINGS_STAPLE_TOP_LEFT, IPP_FINISHINGS_STAPLE_DUAL_LEFT};
      }),
-     {}, "two settings"},
-    {"PinAndBox", Settings([](QVIppJobSettings& s) {
+     {},
+     "two settings"},
+    {"PinAndBox",
+     Settings([](QVIppJobSettings& s) {
        s.pinJob = true;
        s.boxNumber = "5";
      }),
-     {}, "cannot be combined"},
-    {"BoxNumberNotDigits", Settings([](QVIppJobSettings& s) { s.boxNumber = "12a"; }), {},
+     {},
+     "cannot be combined"},
+    {"BoxNumberNotDigits",
+     Settings([](QVIppJobSettings& s) { s.boxNumber = "12a"; }),
+     {},
      "not a number"},
-    {"AccountWithQuote", Settings([](QVIppJobSettings& s) { s.accountId = "a\"b"; }), {},
+    {"AccountWithQuote",
+     Settings([](QVIppJobSettings& s) { s.accountId = "a\"b"; }),
+     {},
      "refuses"},
-    {"AccountTooLong", Settings([](QVIppJobSettings& s) { s.accountId = "123456789"; }), {},
+    {"AccountTooLong",
+     Settings([](QVIppJobSettings& s) { s.accountId = "123456789"; }),
+     {},
      "longer than 8"},
-    {"StoreWithoutBox", Settings([](QVIppJobSettings& s) { s.storeAndPrint = true; }), {},
+    {"StoreWithoutBox",
+     Settings([](QVIppJobSettings& s) { s.storeAndPrint = true; }),
+     {},
      "needs a"},
 };
 
