@@ -2,11 +2,17 @@
 
 #include "printer-app/job-settings.h"
 
+#include <string.h>
+
 #include <cstring>
 
 #include "printer-app/driver.h"
 #include "printer-app/feature-code.h"
 #include "printer-app/job-hooks.h"
+#if __has_include("filter/job-password.h")
+#include "filter/job-password.h"
+#include "valuecodec/key-config.h"
+#endif
 
 namespace {
 
@@ -21,6 +27,43 @@ std::optional<std::string> JobText(pappl_job_t* job, const char* name) {
   }
   return std::nullopt;
 }
+
+#if __has_include("filter/job-password.h")
+// Makes the job a secure-print job under its PIN, through the filter's own
+// PIN path, as QVFilter does with the PIN CUPS hands it. Returns why not.
+std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId) {
+  cups_option_t* options = nullptr;
+  int count = prepared.options.toCups(&options);
+  count = cupsAddOption("job-password", pin.c_str(), count, &options);
+  count = cupsAddOption("job-password-encryption", "none", count, &options);
+  const QVJobPasswordOutcome outcome =
+      QVApplyJobPassword(&count, &options, prepared.user, std::to_string(jobId),
+                         [] { return QVLoadKeyConfig(QVKeyConfigPath()); });
+  std::string error;
+  if (outcome.action == QVJobPasswordAction::kRefused) {
+    error = outcome.message;
+  } else {
+    QVJobOptions applied;
+    for (int i = 0; i < count; ++i) {
+      if (std::strcmp(options[i].name, "job-password") != 0) {
+        applied.set(options[i].name, options[i].value);
+      }
+    }
+    prepared.options = std::move(applied);
+  }
+  for (int i = 0; i < count; ++i) {
+    explicit_bzero(options[i].value, std::strlen(options[i].value));
+  }
+  cupsFreeOptions(count, options);
+  return error;
+}
+#else
+// Without the filter's PIN path a PIN job cannot be held at the device, and a
+// job meant to be held never prints unheld.
+std::string ApplyPin(QVPreparedJob&, const std::string&, int) {
+  return "Secure print by PIN is not available in this build; the job was not printed.";
+}
+#endif
 
 }  // namespace
 
@@ -106,9 +149,12 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
                 "the job was not printed. Print it again.");
       return false;
     }
-    prepared.options.set("job-password", *pin);
-    prepared.options.set("job-password-encryption", "none");
+    const std::string error = ApplyPin(prepared, *pin, job_id);
     QVWipe(*pin);
+    if (!error.empty()) {
+      QVFailJob(job, PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR, error);
+      return false;
+    }
   }
 
   // 3. The PPD's feature code for the marked options, as pstops emits it.

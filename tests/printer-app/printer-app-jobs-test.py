@@ -45,16 +45,23 @@ def check_pin_job(data, key, what):
 
 def run_main_cases(app, args, key):
     folder = app.root
-    # 1. PIN jobs: PostScript and PDF.
+    # 1. PIN jobs: PostScript and PDF. Without the filter's PIN path in the
+    #    build they must stop unprinted instead.
+    pin_path = os.path.exists(os.path.join(args.source, "filter", "job-password.h"))
     for name, fmt, document in (("PIN PostScript", "application/postscript", args.postscript),
                                 ("PIN PDF", "application/pdf", args.pdf)):
         test = ps.write_test(folder, name.replace(" ", "-"),
                              ps.print_job_test(name, fmt, PIN_ATTRS, FINISHING_ATTRS))
-        result = app.ipp(test, document=document)
+        result = app.ipp(test, document=document, verbose=True)
         assert result.returncode == 0, f"{name} was not accepted:\n{result.stdout}"
         data = app.wait_for_device_file(name + ".prn")
-        assert data, f"{name}: nothing reached the device"
-        check_pin_job(data, key, name)
+        if pin_path:
+            assert data, f"{name}: nothing reached the device"
+            check_pin_job(data, key, name)
+        else:
+            assert not data, f"{name}: printed without its PIN"
+            state = ps.job_attributes_text(app, ps.job_ids(result.stdout)[0])
+            assert "job-state (enum) = aborted" in state, state
 
     # 2. The PIN is nowhere in the job's attributes.
     attrs = ps.job_attributes_text(app, 1)
