@@ -3,10 +3,7 @@
 #include "printer-app/job-pass-pipe.h"
 
 #include <fcntl.h>
-#include <string.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "filter/input-stream.h"
 #include "filter/job-pass.h"
@@ -42,11 +39,6 @@ bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device)
           QVInputStream stream(readFd_);
           const QVJobIdentity identity{title.c_str(), user.c_str()};
           QVRunJobPass(stream, device_.get(), count, cups_options, identity);
-        }
-        for (int i = 0; i < count; ++i) {
-          if (std::strcmp(cups_options[i].name, "job-password") == 0) {
-            explicit_bzero(cups_options[i].value, std::strlen(cups_options[i].value));
-          }
         }
         cupsFreeOptions(count, cups_options);
         std::fflush(device_.get());

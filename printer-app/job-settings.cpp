@@ -2,8 +2,6 @@
 
 #include "printer-app/job-settings.h"
 
-#include <string.h>
-
 #include <cstring>
 
 #include "printer-app/driver.h"
@@ -51,9 +49,8 @@ std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId)
     }
     prepared.options = std::move(applied);
   }
-  for (int i = 0; i < count; ++i) {
-    explicit_bzero(options[i].value, std::strlen(options[i].value));
-  }
+  // libcups keeps option strings in a shared pool, so they are released, not
+  // overwritten: another holder of the same text may still use it.
   cupsFreeOptions(count, options);
   return error;
 }

@@ -120,7 +120,8 @@ def run_main_cases(app, args, key):
                        headers={"Content-Type": "application/ipp"})
     assert connection.getresponse().status >= 400
     connection.close()
-    assert app.ipp("get-printer-attributes").returncode == 0, "the application stopped serving"
+    served = app.ipp("get-printer-attributes")
+    assert served.returncode == 0, "the application stopped serving:\n" + served.stdout
 
 
 def run_limit_case(app, args):
