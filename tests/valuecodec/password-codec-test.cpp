@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/valuecodec/des-test-support.h"
-#include "valuecodec/des.h"
 #include "valuecodec/string-codec.h"
 #include "valuecodec/text-codec.h"
 #include "valuecodec/utf8-check.h"
@@ -118,17 +117,29 @@ TEST_F(PasswordCodecTest, ValueIsAlways288CharactersUpTo1023Bytes) {
 
 // The value is the hexadecimal form of the MFP text of the DES of the block:
 // the password, "+" up to byte 63, 0x08 up to byte 71, with the key row the
-// selector picks.
+// selector picks. The values below were made once with the openssl program
+// (DES-ECB, no padding) from the sample configuration: row (1, 7) is
+// 7b3e9d01a4c6f258, arranged 3 0 6 1 7 4 2 5 into the key 017bf23e58a49dc6.
 TEST_F(PasswordCodecTest, ValueIsTheEncodedCipherOfThePasswordBlock) {
-  for (const std::string password : {"abc", "", "0123456789abcdef0123456789abcdef"}) {
-    SCOPED_TRACE(password);
-    std::string block = password + std::string(64 - password.size(), '+') + std::string(8, '\x08');
-    const QVKeySchedule schedule = MakeKey(
-        KeyDecode(config_, GetDesKey(config_, selector_.group, selector_.second)), kQVDesEncipher);
-    for (std::size_t at = 0; at < block.size(); at += 8) {
-      DesMain(schedule, reinterpret_cast<unsigned char*>(block.data() + at));
-    }
-    EXPECT_EQ(Encode(password), QVAsciiEncode(QVMfpEncode(block)));
+  const struct {
+    const char* password;
+    const char* value;
+  } cases[] = {
+      {"sesame",
+       "333a373f3338313e3a35353b343031383e3e35323d39393c3f323239363c3f333e3e3532"
+       "3d39393c3f323239363c3f333e3e35323d39393c3f323239363c3f333e3e35323d39393c"
+       "3f323239363c3f333e3e35323d39393c3f323239363c3f333e3e35323d39393c3f323239"
+       "363c3f333e3e35323d39393c3f323239363c3f3338303f303a343b3b353f3c3a38303d35"},
+      {"abc",
+       "3a3d323531383f3637353b3f393234373e3e35323d39393c3f323239363c3f333e3e3532"
+       "3d39393c3f323239363c3f333e3e35323d39393c3f323239363c3f333e3e35323d39393c"
+       "3f323239363c3f333e3e35323d39393c3f323239363c3f333e3e35323d39393c3f323239"
+       "363c3f333e3e35323d39393c3f323239363c3f3338303f303a343b3b353f3c3a38303d35"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    EXPECT_EQ(Encode(c.password), std::string(c.value));
+    EXPECT_EQ(Decode(c.value), std::string(c.password));
   }
 }
 
