@@ -194,30 +194,34 @@ TEST_F(PasswordCodecTest, ReadingChecksTheText) {
   EXPECT_EQ(Decode("3631\xC3\xA9"), std::nullopt);
 }
 
-// Values that were not made by the cipher decipher into something or nothing,
-// never into more than the work block holds, and never into invalid UTF-8.
+// Values that were not made by the cipher whole. Those that decode to no byte
+// at all give the empty password; the first block of the value of "sesame"
+// gives it back; the others decipher, with the sample key, into bytes that are
+// not UTF-8 and so give nothing.
 TEST_F(PasswordCodecTest, ForeignValuesGiveValidTextOrNothing) {
-  const std::string foreign[] = {
-      "3",
-      "36",
-      "3631",
-      "zz",
-      "3g3h",
-      "36313632363",
-      std::string(4095, '3'),
-      std::string(4095, 'f'),
-      std::string(288, '0'),
-      std::string("36\0"
-                  "31",
-                  5),
+  const struct {
+    const char* name;
+    std::string value;
+    std::optional<std::string> password;
+  } cases[] = {
+      {"one digit", "3", ""},                      // the character 03, unpaired
+      {"one pair", "36", ""},                      // "6", unpaired
+      {"not hexadecimal", "zz", ""},               // a zero byte ends the text
+      {"zero digits", std::string(288, '0'), ""},  // likewise
+      {"zero byte inside",
+       std::string("36\0"
+                   "31",
+                   5),
+       ""},
+      {"first block of a value", "333a373f3338313e3a35353b34303138", "sesame"},
+      {"one byte", "3631", std::nullopt},
+      {"digits and letters", "3g3h", std::nullopt},
+      {"odd length", "36313632363", std::nullopt},
+      {"longest of threes", std::string(4095, '3'), std::nullopt},
+      {"longest of f", std::string(4095, 'f'), std::nullopt},
   };
-  for (const std::string& value : foreign) {
-    SCOPED_TRACE(value.substr(0, 16));
-    const std::optional<std::string> password = Decode(value);
-    if (password) {
-      EXPECT_TRUE(QVIsValidUTF8(*password));
-      EXPECT_LE(password->size(), 1023u);
-    }
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.value), c.password) << c.name;
   }
 }
 

@@ -82,10 +82,11 @@ TEST_F(BundleTest, LocalizedStringsFollowTheLanguagesWithEnglishLast) {
     const char* expected;
     const char* logged;  // the one log line, or none
   };
-  const Case cases[] = {
-    const char* noKey =
-        "bundle talverin.test.pde.A: no localized string for key \"NoSuchKey\" in table "
-        "Localizable";
+  const char* noKey =
+      "bundle talverin.test.pde.A: no localized string for key \"NoSuchKey\" in table "
+      "Localizable";
+  const char* noTitle =
+      "bundle talverin.test.pde.A: no localized string for key \"PDETitle\" in table Other";
   const Case cases[] = {
       {"german", {"de_AT", "de"}, "PDETitle", nullptr, nullptr, "Testfeld für Drücker", nullptr},
       {"german lacks key", {"de"}, "OnlyInEnglish", nullptr, nullptr, "English only", nullptr},
@@ -93,13 +94,7 @@ TEST_F(BundleTest, LocalizedStringsFollowTheLanguagesWithEnglishLast) {
       {"no language", {}, "PDETitle", nullptr, nullptr, "Test Panel", nullptr},
       {"missing key", {"de"}, "NoSuchKey", nullptr, nullptr, "NoSuchKey", noKey},
       {"missing key with value", {"de"}, "NoSuchKey", &fallback, nullptr, "given value", noKey},
-      {"missing table",
-       {"de"},
-       "PDETitle",
-       nullptr,
-       &otherTable,
-       "PDETitle",
-       "bundle talverin.test.pde.A: no localized string for key \"PDETitle\" in table Other"},
+      {"missing table", {"de"}, "PDETitle", nullptr, &otherTable, "PDETitle", noTitle},
       {"language with a path", {"../de"}, "PDETitle", nullptr, nullptr, "Test Panel", nullptr},
   };
   for (const Case& c : cases) {
