@@ -47,6 +47,13 @@ class PrinterApp:
         env = dict(os.environ)
         env.update({"TALVERIN_PRINTER_APP": app_binary, "QV_CIPHER_CONFIG": cipher_config,
                     "TALVERIN_LOG_LEVEL": "debug"})
+        # In the sanitizer build, what PAPPL never frees is not the application's.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-pappl.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
+                                                     "suppressions=" + suppressions]))
+        # Whole allocation stacks, through libraries built without frame pointers.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                     "fast_unwind_on_malloc=0"]))
         self.process = subprocess.Popen(
             [os.path.join(source_dir, "scripts", "run-printer-app.sh"), str(self.port),
              device or ("file://" + self.device), self.state, *options],
