@@ -50,7 +50,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  // A reader that went away must not kill the filter; write errors are ignored.
+  // A reader that went away must not kill the filter: the failed write is
+  // reported and the job fails.
   std::signal(SIGPIPE, SIG_IGN);
   static char output_buffer[64 * 1024];
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof(output_buffer));
@@ -73,7 +74,7 @@ int main(int argc, char* argv[]) {
   job.ppd = ppdOpenFile(ppd_path);
   if (job.ppd == nullptr) {
     std::fprintf(stderr, "ERROR: ppeOpenFile(%s)\n", ppd_path ? ppd_path : "");
-    return 0;
+    return 1;
   }
   ppdMarkDefaults(job.ppd);
   cupsMarkOptions(job.ppd, job.num_options, job.options);

@@ -83,7 +83,9 @@ struct QVKeyConfigResult {
 QVKeyConfigResult QVParseKeyConfig(std::string_view text);
 
 // Reads the key configuration file at `path`. A file that cannot be opened or
-// read, or whose text is malformed, gives an error that starts with the path.
+// read, that is not a regular file (a FIFO or a device is never waited on) or
+// is larger than 64 KiB, or whose text is malformed, gives an error that
+// starts with the path.
 QVKeyConfigResult QVLoadKeyConfig(const std::string& path);
 
 // The path of the installation's key configuration: QV_CIPHER_CONFIG when it is

@@ -22,6 +22,7 @@
 #include "pdeframework/host/property-list.h"
 #include "pdeframework/host/unicode-text.h"
 #include "tools/qvdialog/lp-submit.h"
+#include "tools/qvdialog/settings-file.h"
 #include "tools/qvdialog/state-json.h"
 
 namespace qvdialog {
@@ -122,15 +123,11 @@ void DialogHost::loadSettings() {
   if (!options_.settingsFile) {
     return;
   }
-  std::string error;
-  const qv::Value value = qv::ReadPropertyListFile(*options_.settingsFile, true, &error);
-  if (value.isNone()) {
-    throw UsageError("--settings " + *options_.settingsFile + ": " + error);
-  }
-  const qv::DictionaryRef read = value.asDictionary();
-  if (!read) {
-    throw UsageError("--settings " + *options_.settingsFile +
-                     ": not print settings (the property list is not a dictionary)");
+  qv::DictionaryRef read;
+  try {
+    read = ReadSettingsFile(*options_.settingsFile);
+  } catch (const UsageError& error) {
+    throw UsageError("--settings " + *options_.settingsFile + ": " + error.what());
   }
   const qv::DictionaryRef settings = callback_.settings().dictionary();
   for (const auto& [key, item] : read->entries()) {
@@ -669,8 +666,18 @@ std::string StateText(const Json& state) {
 }
 
 // Writes the settings as an XML property list through a private temporary
-// file, so an existing file is replaced whole or not at all.
+// file, so an existing file is replaced whole or not at all. Only a regular
+// file is replaced: a symbolic link, a FIFO or a device node is refused, as
+// renaming over it would put a file where the link or device was.
 void DialogHost::saveSettings(const std::string& path) {
+  auto checkTarget = [&path]() {
+    try {
+      CheckSettingsTarget(path);
+    } catch (const UsageError& error) {
+      throw UsageError("--save-settings " + path + ": " + error.what());
+    }
+  };
+  checkTarget();
   std::string bytes;
   std::size_t skipped = 0;
   if (!qv::SerializePropertyList(qv::Value(callback_.settings().dictionary()),
@@ -715,6 +722,12 @@ void DialogHost::saveSettings(const std::string& path) {
     const std::string reason = std::strerror(errno);
     unlink(temporary.c_str());
     throw UsageError("--save-settings " + path + ": cannot be written: " + reason);
+  }
+  try {
+    checkTarget();
+  } catch (const UsageError&) {
+    unlink(temporary.c_str());
+    throw;
   }
   if (rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);

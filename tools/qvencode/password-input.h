@@ -1,11 +1,18 @@
 // Reading one password from standard input.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
+// The longest password line read: a longer one is refused without reading
+// (or holding) the rest of the input.
+inline constexpr std::size_t kQVPasswordLineLimit = 4096;
+
 // Reads one line from standard input as the password, without its line end
-// ("\n" or "\r\n"). On a terminal it prompts on standard error and does not
-// echo the typed characters. Returns none when standard input ends before any
-// character or cannot be read.
-std::optional<std::string> QVReadPassword();
+// ("\n" or "\r\n"). On a terminal it turns echo off, prompts on standard error,
+// and gives the terminal back as it was however the program ends, a signal
+// included. Returns none, with the reason in `*error`, when standard input
+// ends before any character, cannot be read or holds a line longer than
+// kQVPasswordLineLimit bytes.
+std::optional<std::string> QVReadPassword(std::string* error);

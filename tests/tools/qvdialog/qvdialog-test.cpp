@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -477,6 +478,16 @@ const FailureCase kFailureCases[] = {
      "",
      2,
      "array-settings.plist"},
+    {"SettingsModelEntryNotADictionary",
+     {"--settings", kFixtures + "/model-entry-not-dictionary.plist"},
+     "",
+     2,
+     "the model entry \"750\" is not a dictionary of per-queue dictionaries"},
+    {"SettingsModelQueueNotADictionary",
+     {"--settings", kFixtures + "/model-queue-not-dictionary.plist"},
+     "",
+     2,
+     "the model entry \"770\" holds \"default\", which is not a dictionary"},
     {"UnknownOption", {"--bogus"}, "", 2, "--bogus"},
     {"UnknownPanelOption", {"--panels", "finishing,bogus"}, "", 2, "bogus"},
     {"PrintToWithoutJob", {"--print-to", "office"}, "", 2, "--job"},
@@ -596,6 +607,94 @@ TEST(QvdialogSettings, UnwritableSaveFileIsNamed) {
   const ToolRun run = RunOnFixtures({"--save-settings", "/nonexistent/dir/out.plist"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("/nonexistent/dir/out.plist"), std::string::npos) << run.err;
+}
+
+// Only a regular file is replaced: a symbolic link, a FIFO or a folder is
+// refused with exit status 2 and left as it was.
+TEST(QvdialogSettings, SaveRefusesWhatIsNotARegularFile) {
+  TempFolder folder;
+  const std::string target = folder.file("target.plist");
+  std::ofstream(target) << "kept";
+  const std::string link = folder.file("link.plist");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  const std::string fifo = folder.file("fifo.plist");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string subfolder = folder.file("folder.plist");
+  ASSERT_EQ(mkdir(subfolder.c_str(), 0700), 0);
+
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {link, "is a symbolic link"},
+      {fifo, "is not a regular file"},
+      {subfolder, "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunOnFixtures({"--save-settings", c.path});
+    EXPECT_EQ(run.status, 2) << c.path;
+    EXPECT_NE(run.err.find("--save-settings " + c.path + ": " + c.reason), std::string::npos)
+        << run.err;
+  }
+  struct stat info {};
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(Slurp(target), "kept");
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            4)
+      << "no temporary file left behind";
+}
+
+// Property lists that would crash or exhaust the reader are refused on load
+// with exit status 2.
+TEST(QvdialogSettings, HostileSettingsAreRefused) {
+  TempFolder folder;
+  const std::string deep = folder.file("deep.plist");
+  {
+    std::ofstream file(deep);
+    file << "<plist>";
+    for (int i = 0; i < 1000000; ++i) {
+      file << "<array>";
+    }
+  }
+  // Twenty arrays, each holding the next fourteen times: 14^20 values in a
+  // few hundred bytes (two-byte offsets, one-byte references).
+  auto bigEndian = [](std::size_t value, int size) {
+    std::string bytes;
+    for (int i = size - 1; i >= 0; --i) {
+      bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+  };
+  std::string shared = "bplist00";
+  std::string offsets;
+  for (int level = 0; level <= 20; ++level) {
+    offsets += bigEndian(shared.size(), 2);
+    shared += level < 20 ? "\xAE" + std::string(14, static_cast<char>(level + 1)) : "\x09";
+  }
+  const std::size_t table = shared.size();
+  shared += offsets + std::string(6, '\0') + bigEndian(2, 1) + bigEndian(1, 1) + bigEndian(21, 8) +
+            bigEndian(0, 8) + bigEndian(table, 8);
+  const std::string sharedPath = folder.file("shared.plist");
+  std::ofstream(sharedPath, std::ios::binary) << shared;
+
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {deep, "nested deeper than 512 levels"},
+      {sharedPath, "more than 262144 values"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunOnFixtures({"--settings", c.path});
+    EXPECT_EQ(run.status, 2) << c.path;
+    EXPECT_NE(run.err.find("--settings " + c.path + ": property list "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  }
 }
 
 // --print-to runs lp (the first on PATH) with one -o per job option, no shell.
