@@ -47,8 +47,8 @@ std::string ShownKeyword(const char* keyword) {
   return shown;
 }
 
-// Whether the value has the form in which the scheduler passes an octet string
-// holding control or zero bytes: hexadecimal digits between "<" and ">".
+// Whether the value has the hexadecimal form between "<" and ">" in which an
+// octet string holding control or zero bytes can reach a filter.
 bool IsHexadecimalForm(const char* value) {
   const std::size_t length = std::strlen(value);
   if (length < 2 || value[0] != '<' || value[length - 1] != '>') {
@@ -112,6 +112,13 @@ std::string QVCheckJobPassword(const char* password, const char* encryption) {
   if (IsHexadecimalForm(password)) {
     return "The PIN (job-password) holds control characters or zero bytes; the printer's PIN "
            "field takes printable ASCII characters except \", + and ^";
+  }
+  // CUPS writes a zero byte of an octet string as a backslash and the zero
+  // byte itself, which ends the options there: the PIN is cut short.
+  if (password[std::strlen(password) - 1] == '\\') {
+    return "The PIN (job-password) holds a zero byte or ends in a backslash, which the scheduler "
+           "cuts the PIN at; the printer's PIN field takes printable ASCII characters except \", + "
+           "and ^";
   }
   if (std::strlen(password) > kQVSecureFieldWidth) {
     return "The PIN (job-password) is longer than the " + std::to_string(kQVSecureFieldWidth) +

@@ -28,7 +28,8 @@ std::string QVSecurePrintID(std::string_view user, std::string_view jobId);
 
 // Why a job's PIN cannot be used, or an empty text when it can: it must come
 // unhashed (encryption "none" or not given) and hold 1 to 8 characters the
-// password field takes. The message never repeats the PIN.
+// password field takes, the last not a backslash (the mark of a PIN the
+// scheduler cut at a zero byte). The message never repeats the PIN.
 std::string QVCheckJobPassword(const char* password, const char* encryption);
 
 // What QVApplyJobPassword did with a job.

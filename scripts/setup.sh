@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
+  libcups2-dev cups cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
   python3 xxd time openssl
   dpkg-dev file lintian

@@ -64,6 +64,14 @@ class InstalledScheduler(base.PrivateScheduler):
 
     def _make_folders(self):
         super()._make_folders()
+        # cupsd runs only helper programs in a real folder (symlinked programs
+        # are fine), and lpadmin -m needs its cups-driverd.
+        daemon = self.path("bin", "daemon")
+        os.unlink(daemon)
+        os.makedirs(daemon)
+        system_daemons = os.path.join(base.SYSTEM_SERVER_BIN, "daemon")
+        for entry in os.listdir(system_daemons):
+            os.symlink(os.path.join(system_daemons, entry), os.path.join(daemon, entry))
         # DataDir: the system's, with the installed talverin folder among the models.
         os.makedirs(self.path("data", "model"))
         for entry in os.listdir(SYSTEM_DATA_DIR):
@@ -84,10 +92,9 @@ class InstalledScheduler(base.PrivateScheduler):
         files = self.path("conf", "cups-files.conf")
         with open(files) as f:
             text = f.read()
+        text = re.sub(r"(?m)^DataDir .*$", "DataDir " + self.path("data"), text)
         with open(files, "w") as f:
-            f.write(re.sub(r"(?m)^DataDir .*$", "DataDir " + self.path("data"), text))
-        with open(self.path("conf", "cupsd.conf"), "a") as f:
-            f.write(f"SetEnv QV_CIPHER_CONFIG {self.key_config}\n")
+            f.write(text + f"SetEnv QV_CIPHER_CONFIG {self.key_config}\n")
 
     def lock_keys(self, locked):
         """Makes the key configuration unreadable for lp, or readable again."""
@@ -252,8 +259,10 @@ def check_stopped_jobs(cups, client, document):
     """Jobs whose PIN cannot be used end without printing anything."""
     cases = [
         ("a sha2-hashed PIN", hashlib.sha256(b"4711").digest(), "sha2-256", False, "hashed"),
-        ("a PIN with control bytes", b"47\x01\x0011", None, False, "PIN"),
-        ("a key configuration lp cannot read", b"4711", None, True, "cannot read the file"),
+        ("a PIN with a control byte", b"47\x0111", None, False, "does not take"),
+        ("a PIN with a zero byte", b"4711\x00", None, False, "holds a zero byte"),
+        ("a key configuration lp cannot read", b"4711", None, True,
+         cups.key_config + ": cannot read the file: Permission denied"),
     ]
     failures = 0
     for number, (name, pin, encryption, lock, says) in enumerate(cases):

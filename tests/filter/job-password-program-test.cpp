@@ -85,8 +85,10 @@ TEST(FilterWithPin, StopsAJobWhosePinCannotBeUsed) {
        "job-password-encryption=sha2-256",
        QV_SAMPLE_KEY_CONFIG, "hashed with \"sha2-256\""},
       {"control bytes", "job-password='47\x01\x02'", QV_SAMPLE_KEY_CONFIG, "does not take"},
-      {"zero bytes in the scheduler's hexadecimal form", "job-password=<34370031>",
-       QV_SAMPLE_KEY_CONFIG, "zero bytes"},
+      {"zero bytes in hexadecimal form", "job-password=<34370031>", QV_SAMPLE_KEY_CONFIG,
+       "zero bytes"},
+      // The scheduler writes "4711" and a zero byte as "4711\" and ends the options.
+      {"cut at a zero byte", "job-password=4711\\", QV_SAMPLE_KEY_CONFIG, "holds a zero byte"},
       {"ten kilobytes", "job-password=" + std::string(10 * 1024, '1'), QV_SAMPLE_KEY_CONFIG,
        "longer than the 8 characters"},
       {"unreadable key configuration", "job-password=4711", unreadable,

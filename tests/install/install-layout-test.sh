@@ -55,7 +55,7 @@ installed=$(cd "$plugins" 2>/dev/null && ls -d -- *.plugin | sort || true)
 for bundle in $built; do
   name=${bundle%.plugin}
   expect_file "$plugins/$bundle/Info.plist" 644
-  expect_file "$plugins/$bundle/$name.so" 755
+  expect_file "$plugins/$bundle/$name.so" 644  # modules are not programs
   expect_file "$plugins/$bundle/Resources/$name.ui" 644
   for catalog in "$build_plugins/$bundle"/Resources/locale/*/LC_MESSAGES/*.mo; do
     expect_file "$plugins/$bundle/${catalog#"$build_plugins/$bundle/"}" 644

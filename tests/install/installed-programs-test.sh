@@ -21,7 +21,7 @@ if "$bin/qvdialog" --json --no-syslog --ppd "$ppd" \
 import json, sys
 state = json.load(open(sys.argv[1]))
 names = [panel["name"] for panel in state["panels"]]
-assert "FinishingPane" in names and "SetupPane" in names, f"panels {names}"
+assert "finishing" in names and "setup" in names, f"panels {names}"
 assert state["jobOptions"]["Staple"] == "TopLeft", state["jobOptions"]
 PY
 else
