@@ -30,10 +30,15 @@ fi
 # 2. Install, install again, remove, install again into an empty root. The
 #    root has no packages, so the dependencies cannot be met there.
 root=$(mktemp -d /tmp/qv-package-root-XXXXXX)
-trap 'rm -rf "$root"' EXIT
+log=$(mktemp /tmp/qv-package-dpkg-XXXXXX.log)
+trap 'rm -rf "$root" "$log"' EXIT
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-dpkg_root() { dpkg --root="$root" --force-depends --force-script-chrootless "$@" >/dev/null; }
+# dpkg's complaints about the missing dependencies are expected; shown on failure only.
+dpkg_root() {
+  dpkg --root="$root" --force-depends --force-script-chrootless "$@" >"$log" 2>&1 ||
+    { cat "$log"; return 1; }
+}
 installed() { dpkg --root="$root" -s "$name" 2>/dev/null | grep -qx 'Status: install ok installed'; }
 
 failures=0
