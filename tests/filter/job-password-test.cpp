@@ -96,8 +96,10 @@ TEST(CheckJobPassword, RefusesWhatTheDeviceCouldNotMatch) {
       {"zero bytes in hexadecimal form", "<34370031>", "none", "control characters or zero bytes"},
       {"nine characters", "123456789", nullptr, "longer than the 8 characters"},
       {"ten kilobytes", std::string(10 * 1024, '7'), nullptr, "longer than the 8 characters"},
-      {"control byte", std::string("47\x01" "1"), nullptr,
-       "characters the printer's PIN field does not take"},
+      {"control byte",
+       std::string("47\x01"
+                   "1"),
+       nullptr, "characters the printer's PIN field does not take"},
       // What the scheduler hands on for "4711" followed by a zero byte.
       {"cut at a zero byte", "4711\\", nullptr, "holds a zero byte or ends in a backslash"},
       {"plus sign", "47+1", nullptr, "does not take"},
