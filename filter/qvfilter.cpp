@@ -18,6 +18,8 @@
 
 #include "filter/input-stream.h"
 #include "filter/job-pass.h"
+#include "filter/job-password.h"
+#include "valuecodec/key-config.h"
 
 namespace {
 
@@ -68,8 +70,22 @@ int main(int argc, char* argv[]) {
   QVInputStream input(job.input_fd);
   const QVJobIdentity identity{argv[3], argv[2]};
 
-  // 2. Options and PPD.
+  // 2. Options; a PIN from the print dialog makes the job a secure-print job,
+  //    or stops it when it cannot be used, so that it never prints unheld.
   job.num_options = cupsParseOptions(argv[5], 0, &job.options);
+  const QVJobPasswordOutcome pin =
+      QVApplyJobPassword(&job.num_options, &job.options, argv[2], argv[1],
+                         [] { return QVLoadKeyConfig(QVKeyConfigPath()); });
+  if (pin.action == QVJobPasswordAction::kRefused) {
+    std::fprintf(stderr, "ERROR: %s\n", pin.message.c_str());
+    return 1;
+  }
+  if (pin.action == QVJobPasswordAction::kSecurePrint && !pin.id.empty()) {
+    std::fprintf(stderr, "INFO: Held at the printer for secure print under the ID \"%s\"\n",
+                 pin.id.c_str());
+  }
+
+  // 3. PPD.
   const char* ppd_path = std::getenv("PPD");
   job.ppd = ppdOpenFile(ppd_path);
   if (job.ppd == nullptr) {
@@ -79,7 +95,7 @@ int main(int argc, char* argv[]) {
   ppdMarkDefaults(job.ppd);
   cupsMarkOptions(job.ppd, job.num_options, job.options);
 
-  // 3. The job itself.
+  // 4. The job itself.
   const int status = QVRunJobPass(input, stdout, job.num_options, job.options, identity);
   std::fflush(stdout);
   return status;

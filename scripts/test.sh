@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the project twice, plainly and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test in both builds. Also checks
-# that the sources are formatted. With CI=true a skipped test fails the run:
-# CI has everything every test needs, so a skip there means a test went unseen.
+# that the sources are formatted, and builds the Debian package from the plain
+# build and checks it (lintian, installing and removing it). With CI=true a
+# skipped test fails the run: CI has everything every test needs, so a skip
+# there means a test went unseen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,6 +27,10 @@ run_tests() {
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 run_tests build
+
+# The Debian package, made from the plain build tree without building again.
+deb=$(./scripts/package.sh | tail -n 1)
+tests/package/package-check.sh "$deb" build/bin/ipp-job-client
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"

@@ -3,8 +3,9 @@
 // passes.
 //
 // None of these are written in the program. They are read from a text file, by
-// default /etc/talverin/qv-cipher.conf or the file named by the environment
-// variable QV_CIPHER_CONFIG, one statement a line, "#" starting a comment:
+// default /etc/talverin/qv-cipher.conf (the build's QV_KEY_CONFIG_PATH) or the
+// file named by the environment variable QV_CIPHER_CONFIG, one statement a
+// line, "#" starting a comment:
 //
 //   key G S HHHHHHHHHHHHHHHH      a key-table row: first and second selector
 //                                 (signed decimal) and 8 key bytes in hexadecimal
@@ -25,8 +26,11 @@
 #include <vector>
 
 // Where the installation's key configuration lives unless QV_CIPHER_CONFIG names
-// another file.
-inline constexpr char kQVDefaultKeyConfigPath[] = "/etc/talverin/qv-cipher.conf";
+// another file: the path the build was configured with (QV_KEY_CONFIG_PATH).
+#ifndef QV_KEY_CONFIG_PATH
+#define QV_KEY_CONFIG_PATH "/etc/talverin/qv-cipher.conf"
+#endif
+inline constexpr char kQVDefaultKeyConfigPath[] = QV_KEY_CONFIG_PATH;
 
 // The first selector of the key table's end row; no other row may carry it.
 inline constexpr std::int32_t kQVKeyTableEnd = -1;

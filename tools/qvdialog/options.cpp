@@ -22,15 +22,33 @@ bool ParsePoints(const std::string& text, double& points) {
   return end != nullptr && *end == '\0' && std::isfinite(points) && points > 0;
 }
 
-// Whether the program runs from the build tree it was built in.
-bool RunsFromBuildTree() {
+// The folder the running program lies in; empty when it cannot be told.
+std::filesystem::path ProgramFolder() {
   std::error_code error;
   const auto self = std::filesystem::canonical("/proc/self/exe", error);
-  if (error) {
+  return error ? std::filesystem::path() : self.parent_path();
+}
+
+// Whether the program runs from the build tree it was built in.
+bool RunsFromBuildTree() {
+  const auto folder = ProgramFolder();
+  if (folder.empty()) {
     return true;
   }
+  std::error_code error;
   const auto buildBin = std::filesystem::weakly_canonical(QVDIALOG_BUILD_BIN_DIR, error);
-  return !error && self.parent_path() == buildBin;
+  return !error && folder == buildBin;
+}
+
+// An installed folder: a relative one lies beside the program's own folder, so
+// an installation moved as a whole (or unpacked below DESTDIR) finds its parts.
+std::string InstalledPath(const char* path) {
+  const std::filesystem::path installed(path);
+  const auto folder = ProgramFolder();
+  if (installed.is_absolute() || folder.empty()) {
+    return installed.string();
+  }
+  return (folder / installed).lexically_normal().string();
 }
 
 }  // namespace
@@ -62,12 +80,12 @@ void ParsePaperSize(const std::string& text, const std::string& what, PaperSpec&
 
 // The build's or the installation's plug-in folder.
 std::string DefaultPluginFolder() {
-  return RunsFromBuildTree() ? QVDIALOG_BUILD_PLUGINS : QVDIALOG_INSTALLED_PLUGINS;
+  return RunsFromBuildTree() ? QVDIALOG_BUILD_PLUGINS : InstalledPath(QVDIALOG_INSTALLED_PLUGINS);
 }
 
 // The build's or the installation's sample PPD.
 std::string DefaultPPD() {
-  return RunsFromBuildTree() ? QVDIALOG_SOURCE_PPD : QVDIALOG_INSTALLED_PPD;
+  return RunsFromBuildTree() ? QVDIALOG_SOURCE_PPD : InstalledPath(QVDIALOG_INSTALLED_PPD);
 }
 
 // Reads the options, then takes every word after them as step words.
