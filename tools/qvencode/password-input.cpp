@@ -51,17 +51,26 @@ std::optional<std::string> ReadLine() {
 
 }  // namespace
 
+// The password, unechoed on a terminal.
 std::optional<std::string> QVReadPassword() {
+  return QVReadInputLine("Password: ", false);
+}
+
+// One line, prompted for on a terminal.
+std::optional<std::string> QVReadInputLine(const char* prompt, bool echo) {
   if (!isatty(STDIN_FILENO)) {
     return ReadLine();
   }
-  std::fputs("Password: ", stderr);
+  std::fputs(prompt, stderr);
   std::fflush(stderr);
-  std::optional<std::string> password;
+  if (echo) {
+    return ReadLine();
+  }
+  std::optional<std::string> line;
   {
     EchoOff echoOff;
-    password = ReadLine();
+    line = ReadLine();
   }
   std::fputs("\n", stderr);
-  return password;
+  return line;
 }

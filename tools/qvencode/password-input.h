@@ -1,4 +1,4 @@
-// Reading one password from standard input.
+// Reading one password, or one line of any entry, from standard input.
 #pragma once
 
 #include <optional>
@@ -9,3 +9,9 @@
 // echo the typed characters. Returns none when standard input ends before any
 // character or cannot be read.
 std::optional<std::string> QVReadPassword();
+
+// Reads one line from standard input, without its line end. On a terminal it
+// first writes `prompt` on standard error and, unless `echo` is set, does not
+// echo the typed characters. Returns none when standard input ends before any
+// character or cannot be read.
+std::optional<std::string> QVReadInputLine(const char* prompt, bool echo);
