@@ -198,7 +198,8 @@ int SubmitJob(http_t* http, const std::string& queue, int documentFd,
 
 // Asks for the job's state until it has ended.
 JobOutcome WaitForJob(http_t* http, const std::string& queue, int jobId) {
-  static const char* const kRequested[] = {"job-state", "job-state-message", "job-state-reasons"};
+  static const char* const kRequested[] = {"job-state", "job-state-message", "job-state-reasons",
+                                           "job-printer-state-message"};
   const std::string uri = PrinterUri(queue);
   for (;;) {
     // 1. The job's state now.
@@ -220,6 +221,8 @@ JobOutcome WaitForJob(http_t* http, const std::string& queue, int jobId) {
     }
     const auto state = static_cast<ipp_jstate_t>(ippGetInteger(stateAttribute, 0));
     ipp_attribute_t* message = ippFindAttribute(response.get(), "job-state-message", IPP_TAG_TEXT);
+    ipp_attribute_t* printerMessage =
+        ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_TEXT);
     bool queueStopped = false;
     if (ipp_attribute_t* reasons =
             ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD)) {
@@ -231,8 +234,13 @@ JobOutcome WaitForJob(http_t* http, const std::string& queue, int jobId) {
     if (ended || (queueStopped && state <= IPP_JSTATE_HELD)) {
       JobOutcome outcome;
       outcome.state = ended ? ippEnumString("job-state", state) : "processing-stopped";
-      const char* text = message != nullptr ? ippGetString(message, 0, nullptr) : nullptr;
-      outcome.message = text != nullptr ? text : "";
+      // The job's own message, else what the queue says (why it stopped).
+      for (ipp_attribute_t* attribute : {message, printerMessage}) {
+        const char* text = attribute != nullptr ? ippGetString(attribute, 0, nullptr) : nullptr;
+        if (outcome.message.empty() && text != nullptr) {
+          outcome.message = text;
+        }
+      }
       outcome.completed = state == IPP_JSTATE_COMPLETED;
       return outcome;
     }
