@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
-  python3 xxd time
+  python3 xxd time strace
 )
 
 missing=()
