@@ -20,6 +20,7 @@
 #include "pdeframework/host/notification-center.h"
 #include "pdeframework/host/platform-process.h"
 #include "pdeframework/host/property-list.h"
+#include "pdeframework/host/unicode-text.h"
 #include "tools/qvdialog/state-json.h"
 #include "tools/qvencode/password-input.h"
 
@@ -550,6 +551,11 @@ void DialogHost::runControlStep(const Step& step, StepRecord& record) {
     const std::optional<std::string> line = QVReadInputLine(prompt.c_str(), !secret);
     if (!line) {
       throw UsageError("input " + field + ": standard input has no line left for it");
+    }
+    // Typed characters are UTF-8 text; the message never repeats the line,
+    // which may be a password.
+    if (!qv::IsValidUTF8(*line)) {
+      throw UsageError("input " + field + ": the line is not UTF-8");
     }
     input = *line;
   }

@@ -475,6 +475,7 @@ const FailureCase kFailureCases[] = {
      "Memo\n",
      2,
      "jobNameEditText"},
+    {"InputNotUTF8", {"input", "jobNameEditText"}, "Memo\xff\n", 2, "not UTF-8"},
     {"DocumentMissing",
      {"--printer", "office", "--file", "/nonexistent/report.ps"},
      "",
