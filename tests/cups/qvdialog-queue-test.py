@@ -112,10 +112,14 @@ class Road:
         """Runs qvdialog with the JSON state; returns (status, state, stderr)."""
         command = [self.args.qvdialog, "--no-syslog", "--json",
                    "--plugins", plugins or self.args.plugins] + words
+        env = dict(self.cups.env, XDG_CONFIG_HOME=self.config)
         if trace:
             command = [shutil.which("strace"), "-f", "-qq", "-o", trace,
                        "-e", "trace=execve,fork,vfork,clone,clone3"] + command
-        env = dict(self.cups.env, XDG_CONFIG_HOME=self.config)
+            # LeakSanitizer cannot run under a tracer (and would start a
+            # process of its own to look for leaks): off for the traced run.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                         "detect_leaks=0"]))
         result = subprocess.run(command, env=env, input=stdin.encode(), capture_output=True,
                                 timeout=120)
         try:
