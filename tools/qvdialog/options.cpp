@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/qvdialog/presets.h"
+
 namespace qvdialog {
 
 namespace {
@@ -106,6 +108,14 @@ Options ParseOptions(int argc, char** argv, const char* environmentPlugins) {
         throw UsageError("option " + name + " needs a value");
       }
       return argv[++i];
+    };
+    auto presetName = [&](const std::string& preset) {
+      if (!IsPresetName(preset)) {
+        throw UsageError(name + ": \"" + preset +
+                         "\" is not a preset name (not empty, no \"/\" or control characters, "
+                         "not beginning with \".\", at most 200 bytes)");
+      }
+      return preset;
     };
     auto setAction = [&](Action action) {
       if (options.action != Action::Dialog && options.action != action) {
@@ -212,12 +222,12 @@ Options ParseOptions(int argc, char** argv, const char* environmentPlugins) {
       noValue();
       options.wait = true;
     } else if (name == "--preset") {
-      options.preset = value();
+      options.preset = presetName(value());
     } else if (name == "--list-presets") {
       noValue();
       setAction(Action::ListPresets);
     } else if (name == "--delete-preset") {
-      options.deletePreset = value();
+      options.deletePreset = presetName(value());
       setAction(Action::DeletePreset);
     } else if (name == "--print-to" || name == "--lp-command" || name == "--job") {
       throw UsageError(name +

@@ -463,6 +463,7 @@ const FailureCase kFailureCases[] = {
     {"WaitWithoutFile", {"--printer", "office", "--wait"}, "", 2, "--file"},
     {"PrinterWithPPD", {"--printer", "office", "--ppd", "x.ppd"}, "", 2, "--ppd"},
     {"PresetWithSettings", {"--preset", "office", "--settings", "x.plist"}, "", 2, "--settings"},
+    {"PresetNameLeavesTheFolder", {"--preset", "../office"}, "", 2, "../office"},
     {"ListingTakesNoSteps", {"--list-presets", "print"}, "", 2, "--list-presets"},
     {"TwoListings", {"--list-presets", "--list-printers"}, "", 2, "--list-printers"},
     {"InputWhileTheScriptReadsStandardInput",
