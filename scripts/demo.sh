@@ -12,4 +12,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target QVFilter qvdialog SecurityPane FinishingPane SetupPane \
   >/dev/null
 
-exec python3 scripts/private_cupsd.py --filter build/bin/QVFilter -- scripts/demo/secure-print.sh
+python3 scripts/private_cupsd.py --filter build/bin/QVFilter -- scripts/demo/secure-print.sh
+echo
+echo "The private scheduler is stopped and its folder removed."

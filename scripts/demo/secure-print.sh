@@ -20,7 +20,7 @@ echo
 # input, stapling and a paper type; the job is submitted and awaited.
 password=$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
 echo "qvdialog --printer talverin --file scripts/demo/sample-job.ps --wait --script scripts/demo/secure-print.steps"
-echo "  standard input: the ID 1234 and the password $password"
+echo "  standard input: the ID 1234 and a fresh 12-character password (not shown)"
 printf '%s\n%s\n' 1234 "$password" |
   QV_CIPHER_CONFIG=resources/qv-cipher.sample.conf build/bin/qvdialog --no-syslog \
     --printer talverin --file scripts/demo/sample-job.ps --title "Quarterly report" --wait \
