@@ -7,10 +7,12 @@ runs qvdialog on them as a user would: --printer, steps, --file, --wait.
 
 Checked:
 - the queues are listed with their make and model;
-- a job with finishing and paper choices is submitted through the CUPS API
-  without starting any process (so no option value is ever on a command
-  line), completes, and reaches the device with the choices as PostScript
-  feature code in the job's setup and its title in the PJL header;
+- a secure-print job (ID and password typed from standard input, stapling
+  and a paper type) is submitted through the CUPS API without starting any
+  process (so no option value is ever on a command line) and completes; the
+  device gets the PJL hold lines, a hold key that OpenSSL deciphers with the
+  configured key into the typed password's block, and the finishing and paper
+  choices as PostScript feature code in the job's setup;
 - option values with commas, quotes, backslashes, blanks, braces and control
   characters reach the filter whole, one option each;
 - a refused print leaves no job on the queue; a queue that does not exist is
@@ -112,7 +114,8 @@ class Road:
         """Runs qvdialog with the JSON state; returns (status, state, stderr)."""
         command = [self.args.qvdialog, "--no-syslog", "--json",
                    "--plugins", plugins or self.args.plugins] + words
-        env = dict(self.cups.env, XDG_CONFIG_HOME=self.config)
+        env = dict(self.cups.env, XDG_CONFIG_HOME=self.config,
+                   QV_CIPHER_CONFIG=self.args.cipher_config)
         if trace:
             command = [shutil.which("strace"), "-f", "-qq", "-o", trace,
                        "-e", "trace=execve,fork,vfork,clone,clone3"] + command
@@ -139,29 +142,66 @@ class Road:
                 problems.append(f"{queue}: listed as {found.get(queue)!r}, expected {model!r}")
         return report("queues listed with make and model", problems)
 
-    def check_finishing_job(self):
-        """A job with stapling and a paper type, submitted without a process."""
+    def check_secure_print(self):
+        """The road of a secure-print job, from the dialog to the device."""
+        password = "Tv7!x_2q"
+        steps = os.path.join(self.work, "secure-print.steps")
+        with open(steps, "w") as f:
+            f.write("select waitModePopUp secure\n"
+                    "input secureIDEditText\n"
+                    "input securePasswordEditText\n"
+                    "select staplePopUp DualLeft\n"
+                    "select mediaTypePopUp Recycled\n"
+                    "print\n")
         trace = os.path.join(self.work, "trace") if shutil.which("strace") else None
         status, state, err = self.qvdialog(
-            ["--printer", "qv-office", "--file", self.document, "--title", "Quarterly report",
-             "--wait", "select", "staplePopUp", "TopLeft", "select", "mediaTypePopUp", "Thick1",
-             "print"], trace=trace)
-        problems = []
+            ["--printer", "qv-secure", "--file", self.document, "--title", "Quarterly report",
+             "--wait", "--script", steps], stdin=f"1234\n{password}\n", trace=trace)
         if status != 0 or state is None:
-            return report("finishing job", [f"exit status {status}: {err}"])
+            return report("secure-print job", [f"exit status {status}: {err}"])
+        problems = []
         job = state["job"]
-        if job.get("queue") != "qv-office" or job.get("state") != "completed":
+        if job.get("queue") != "qv-secure" or job.get("state") != "completed":
             problems.append(f"job {job}")
-        data = self.cups.device_data("qv-office")
+
+        # The PJL header: a private held job under the ID, the hold key last.
+        data = self.cups.device_data("qv-secure")
+        login = state["jobOptions"].get("talverin.printers.770.loginName", "")
+        held = (b'@PJL SET JOBNAME = "Quarterly report"\n'
+                b'@PJL SET USERNAME = "' + login.encode() + b'"\n'
+                b"@PJL SET QVCOE = 72\n"
+                b"@PJL SET HOLD = ON\n"
+                b"@PJL SET HOLDTYPE = PRIVATE\n"
+                b'@PJL SET QVJOBID = "1234"\n'
+                b'@PJL SET HOLDKEY = "')
+        at = data.find(held)
+        if not login or at < 0:
+            problems.append("the hold lines are missing: %r" % data[:600])
+        else:
+            key = data[at + len(held):at + len(held) + 72]
+            if data[at + len(held) + 72:at + len(held) + 74] != b'"\n':
+                problems.append("the hold key is not 72 bytes between quotes")
+            plain = subprocess.run([self.args.hold_key_plaintext, self.args.cipher_config],
+                                   input=key, capture_output=True).stdout
+            block = password.encode() + b"+" * (64 - len(password)) + b"\x08" * 8
+            if plain != block:
+                problems.append(f"the hold key deciphers to {plain!r}, not the typed password's "
+                                f"block {block!r}")
+
+        # The finishing and paper choices as feature code in the job's setup.
         setup = setup_section(data)
-        for feature in (b"%%BeginFeature: *Staple TopLeft\n<</QVStaple 1>>setpagedevice",
-                        b"%%BeginFeature: *MediaType Thick1\n<</MediaType (Thick1)>>setpagedevice"):
+        for feature in (b"%%BeginFeature: *Staple DualLeft\n<</QVStaple 3>>setpagedevice",
+                        b"%%BeginFeature: *MediaType Recycled\n"
+                        b"<</MediaType (Recycled)>>setpagedevice"):
             if feature not in setup:
                 problems.append(f"no {feature!r} in the job's setup")
-        if b'@PJL SET JOBNAME = "Quarterly report"\n' not in data:
-            problems.append("the job's title is not in the PJL header: %r" % data[:300])
+
+        # The password itself never travels, and no process saw the options.
+        shown = json.dumps(state) + err
+        if password.encode() in data or password in shown:
+            problems.append("the password appears in the clear")
         problems += self.started_processes(trace)
-        return report("finishing job submitted through the CUPS API", problems)
+        return report("secure print: hold lines, key, finishing, no process", problems)
 
     def started_processes(self, trace):
         """What the trace shows of processes qvdialog started (none allowed)."""
@@ -313,6 +353,9 @@ def main():
     parser.add_argument("--fixture-plugins", required=True, help="qvdialog's fixture plug-ins")
     parser.add_argument("--ppd", required=True, help="the sample PPD")
     parser.add_argument("--fixtures", required=True, help="tests/fixtures/cups")
+    parser.add_argument("--cipher-config", required=True, help="the sample key configuration")
+    parser.add_argument("--hold-key-plaintext", required=True,
+                        help="the helper that deciphers a hold key with OpenSSL")
     args = parser.parse_args()
 
     if os.geteuid() != 0:
@@ -334,6 +377,7 @@ def main():
         filters = [os.path.abspath(args.filter), "qv-options-probe=" + probe]
         with PrivateScheduler(filters, SANITIZER_ENV) as cups:
             cups.add_queue("qv-office", args.ppd)
+            cups.add_queue("qv-secure", args.ppd)
             cups.add_queue("qv-compact", os.path.join(args.fixtures, "TALVERIN-750-compact.ppd"))
             cups.add_queue("qv-probe", probe_ppd(args.ppd, work))
             subprocess.run([find_program("lpadmin"), "-p", "qv-broken", "-E", "-v",
@@ -341,7 +385,7 @@ def main():
                            env=cups.env, check=True, capture_output=True)
             road = Road(args, cups, work)
             failures = sum(check() for check in (
-                road.check_listing, road.check_finishing_job, road.check_awkward_values,
+                road.check_listing, road.check_secure_print, road.check_awkward_values,
                 road.check_refused_and_missing, road.check_failed_job,
                 road.check_preset_on_two_queues, road.check_sanitizer_reports))
     except (AssertionError, RuntimeError, subprocess.SubprocessError) as error:
