@@ -10,7 +10,7 @@ packages=(
   libcups2-dev cups cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
   libpappl-dev libjpeg-dev cups-ipp-utils poppler-utils chromium
-  python3 xxd time openssl
+  python3 xxd time openssl strace
   dpkg-dev file lintian
 )
 

@@ -122,18 +122,29 @@ std::optional<std::string> ReadLine(std::string* error) {
 
 }  // namespace
 
+// The password, unechoed on a terminal.
 std::optional<std::string> QVReadPassword(std::string* error) {
+  return QVReadInputLine("Password: ", false, error);
+}
+
+// One line, prompted for on a terminal.
+std::optional<std::string> QVReadInputLine(const char* prompt, bool echo, std::string* error) {
   if (!isatty(STDIN_FILENO)) {
     return ReadLine(error);
   }
-  std::optional<std::string> password;
+  if (echo) {
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    return ReadLine(error);
+  }
+  std::optional<std::string> line;
   {
     // Echo goes off before the prompt, so nothing typed after it shows.
     EchoOff echoOff;
-    std::fputs("Password: ", stderr);
+    std::fputs(prompt, stderr);
     std::fflush(stderr);
-    password = ReadLine(error);
+    line = ReadLine(error);
   }
   std::fputs("\n", stderr);
-  return password;
+  return line;
 }

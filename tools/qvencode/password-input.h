@@ -1,4 +1,4 @@
-// Reading one password from standard input.
+// Reading one password, or one line of any entry, from standard input.
 #pragma once
 
 #include <cstddef>
@@ -16,3 +16,9 @@ inline constexpr std::size_t kQVPasswordLineLimit = 4096;
 // ends before any character, cannot be read or holds a line longer than
 // kQVPasswordLineLimit bytes.
 std::optional<std::string> QVReadPassword(std::string* error);
+
+// Reads one line from standard input, without its line end, with the same
+// bounds. On a terminal it first writes `prompt` on standard error and, unless
+// `echo` is set, does not echo the typed characters. Returns none, with the
+// reason in `*error`, as QVReadPassword does.
+std::optional<std::string> QVReadInputLine(const char* prompt, bool echo, std::string* error);
