@@ -9,9 +9,7 @@
 
 #include <cstring>
 
-#if __has_include("filter/job-password.h")
 #include "filter/job-password.h"
-#endif
 #include "printer-app/driver.h"
 #include "printer-app/job-options.h"
 #include "printer-app/printer-app.h"
@@ -89,12 +87,9 @@ bool TakePin(pappl_client_t* client, ipp_t* request) {
     error = "The job-password is not a single string.";
   } else if (auto bad = QVCheckPin(pin)) {
     error = *bad;
-  }
-#if __has_include("filter/job-password.h")
-  else if (std::string field = QVCheckJobPassword(pin.c_str(), method); !field.empty()) {
+  } else if (std::string field = QVCheckJobPassword(pin.c_str(), method); !field.empty()) {
     error = field;
   }
-#endif
   DeleteAll(request, "job-password");
   DeleteAll(request, "job-password-encryption");
   if (!error.empty()) {

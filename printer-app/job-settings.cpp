@@ -4,13 +4,11 @@
 
 #include <cstring>
 
+#include "filter/job-password.h"
 #include "printer-app/driver.h"
 #include "printer-app/feature-code.h"
 #include "printer-app/job-hooks.h"
-#if __has_include("filter/job-password.h")
-#include "filter/job-password.h"
 #include "valuecodec/key-config.h"
-#endif
 
 namespace {
 
@@ -26,7 +24,6 @@ std::optional<std::string> JobText(pappl_job_t* job, const char* name) {
   return std::nullopt;
 }
 
-#if __has_include("filter/job-password.h")
 // Makes the job a secure-print job under its PIN, through the filter's own
 // PIN path, as QVFilter does with the PIN CUPS hands it. Returns why not.
 std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId) {
@@ -54,13 +51,6 @@ std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId)
   cupsFreeOptions(count, options);
   return error;
 }
-#else
-// Without the filter's PIN path a PIN job cannot be held at the device, and a
-// job meant to be held never prints unheld.
-std::string ApplyPin(QVPreparedJob&, const std::string&, int) {
-  return "Secure print by PIN is not available in this build; the job was not printed.";
-}
-#endif
 
 }  // namespace
 

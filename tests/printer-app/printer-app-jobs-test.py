@@ -45,9 +45,7 @@ def check_pin_job(data, key, what):
 
 def run_main_cases(app, args, key):
     folder = app.root
-    # 1. PIN jobs: PostScript and PDF. Without the filter's PIN path in the
-    #    build they must stop unprinted instead.
-    pin_path = os.path.exists(os.path.join(args.source, "filter", "job-password.h"))
+    # 1. PIN jobs: PostScript and PDF.
     for name, fmt, document in (("PIN PostScript", "application/postscript", args.postscript),
                                 ("PIN PDF", "application/pdf", args.pdf)):
         test = ps.write_test(folder, name.replace(" ", "-"),
@@ -55,13 +53,8 @@ def run_main_cases(app, args, key):
         result = app.ipp(test, document=document, verbose=True)
         assert result.returncode == 0, f"{name} was not accepted:\n{result.stdout}"
         data = app.wait_for_device_file(name + ".prn")
-        if pin_path:
-            assert data, f"{name}: nothing reached the device"
-            check_pin_job(data, key, name)
-        else:
-            assert not data, f"{name}: printed without its PIN"
-            state = ps.job_attributes_text(app, ps.job_ids(result.stdout)[0])
-            assert "job-state (enum) = aborted" in state, state
+        assert data, f"{name}: nothing reached the device"
+        check_pin_job(data, key, name)
 
     # 2. The PIN is nowhere in the job's attributes.
     attrs = ps.job_attributes_text(app, 1)
