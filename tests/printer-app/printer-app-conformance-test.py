@@ -10,6 +10,7 @@ documents and colour and gray JPEG pictures.
 import argparse
 import os
 import shutil
+import time
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,7 +25,11 @@ def main():
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     app = ps.PrinterApp(args.source, args.app, args.cipher_config)
+    started = time.monotonic()
     try:
+        # ipp-1.1.test expects printer-up-time above 0, and the printer counts
+        # whole seconds since it started: give it its first second.
+        time.sleep(max(0.0, 1.5 - (time.monotonic() - started)))
         folder = os.path.join(app.root, "conformance")
         os.makedirs(folder)
         for suite in SUITES:
