@@ -197,18 +197,43 @@ pappl_job_t* _papplJobCreate(pappl_printer_t* printer, int job_id, const char* u
 }
 
 // PAPPL's job processing, entered once per job whatever the number of
-// threads PAPPL starts for it.
+// threads PAPPL starts for it, and for one job of a printer at a time.
 void* _papplJobProcess(pappl_job_t* job) {
   using Process = void* (*)(pappl_job_t*);
   static const auto real = reinterpret_cast<Process>(dlsym(RTLD_NEXT, "_papplJobProcess"));
-  if (g_app != nullptr) {
-    const std::pair<int, int> key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
-    std::lock_guard<std::mutex> lock(g_app->claimMutex);
-    if (!g_app->claimedJobs.insert(key).second) {
+  if (g_app == nullptr) {
+    return real(job);
+  }
+
+  // 1. A job already claimed by another thread is that thread's.
+  pappl_printer_t* printer = papplJobGetPrinter(job);
+  const int printer_id = papplPrinterGetID(printer);
+  {
+    std::unique_lock<std::mutex> lock(g_app->claimMutex);
+    if (!g_app->claimedJobs.insert({printer_id, papplJobGetID(job)}).second) {
       return nullptr;
     }
+    // 2. Wait while another job of the printer is processing: it holds the
+    //    printer's device until it ends.
+    g_app->printerFreed.wait(lock, [printer_id] { return !g_app->busyPrinters.count(printer_id); });
+    g_app->busyPrinters.insert(printer_id);
   }
-  return real(job);
+
+  // 3. While this job waited it may have been cancelled or the application
+  //    may have begun to stop; only a job still pending is processed.
+  void* result = nullptr;
+  if (papplJobGetState(job) == IPP_JSTATE_PENDING &&
+      papplSystemIsRunning(papplPrinterGetSystem(printer))) {
+    result = real(job);
+  }
+
+  // 4. The printer is free for the next job.
+  {
+    std::lock_guard<std::mutex> lock(g_app->claimMutex);
+    g_app->busyPrinters.erase(printer_id);
+  }
+  g_app->printerFreed.notify_all();
+  return result;
 }
 
 // libcups' attribute copy; the driver's capability attributes replace those

@@ -18,10 +18,13 @@
 //   of holding the job here;
 // - _papplJobCreate: hands the PIN of the request to the job that was made
 //   from it;
-// - _papplJobProcess: processes each job once. PAPPL 1.3 starts a job's
-//   thread before marking the job as processing, so two checks for work in
-//   quick succession can start the same job twice; the second would close
-//   the device under the first.
+// - _papplJobProcess: processes each job once, and one job of a printer at
+//   a time. PAPPL 1.3 starts a job's thread before marking the job as
+//   processing, so two checks for work in quick succession (a job ending as
+//   a Release-Job or a new job arrives) can start the same job twice, or a
+//   second job while the first is still processing. Both would share the
+//   printer's one open device, and the job that ends first would close it
+//   under the other.
 // - ippCopyAttributes: lets the driver's capability attributes replace
 //   PAPPL's attributes of the same name.
 #pragma once
