@@ -84,8 +84,12 @@ set(QV_PDE_PLUGIN_INSTALL_DIR lib/talverin/plugins CACHE INTERNAL "")
 # Installs a bundle built by qv_add_pde_plugin into the installed plug-in folder:
 #
 #   qv_install_pde_plugin(<target> BUNDLE_DIR <folder of the bundle>)
+#
+# The targets of installed plug-ins are listed in the global property
+# QV_PDE_PLUGIN_TARGETS, for what loads every plug-in of the build.
 function(qv_install_pde_plugin target)
   cmake_parse_arguments(ARG "" "BUNDLE_DIR" "" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QV_PDE_PLUGIN_TARGETS ${target})
   install(DIRECTORY ${ARG_BUNDLE_DIR} DESTINATION ${QV_PDE_PLUGIN_INSTALL_DIR}
           USE_SOURCE_PERMISSIONS)
 endfunction()

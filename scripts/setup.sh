@@ -9,6 +9,7 @@ packages=(
   libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
   python3 xxd time
+  clang libclang-rt-14-dev llvm-14 valgrind
 )
 
 missing=()
