@@ -216,7 +216,7 @@ class Soak:
             for line in lines:
                 match = re.search(r'\] argv\[(\d)\]="(.*)"$', line)
                 if match:
-                    argv[int(match.group(1))] = match.group(2)
+                    argv[int(match.group(1))] = unescape_log(match.group(2))
             if not all(i in argv for i in range(1, 6)):
                 problems.append(f"{where}: the log holds no filter arguments")
                 continue
@@ -235,6 +235,13 @@ class Soak:
                                 f"QVFilter's own output ({len(alone.stdout)} bytes, "
                                 f"exit {alone.returncode})")
         return problems
+
+
+def unescape_log(text):
+    """A value as cupsd logged it: backslashes before quotes and backslashes,
+    and control bytes as a backslash and three octal digits."""
+    return re.sub(r"\\([0-7]{3}|.)",
+                  lambda m: chr(int(m.group(1), 8)) if len(m.group(1)) == 3 else m.group(1), text)
 
 
 def peak_memory(folder):
