@@ -8,6 +8,7 @@
 // Checked beyond the sanitizers: the decoders stay inside their buffers and
 // terminate them; the string encodings read back what they wrote; a password
 // enciphered with any selector deciphers to itself when it can read back whole.
+// (MFP text of up to 511 bytes reads back; the decoder's limit is 1023 characters.)
 
 #include <cstdint>
 #include <cstdio>
@@ -69,8 +70,10 @@ void DecodeIntoBuffers(const std::string& text, std::size_t out_size) {
 void RoundTripStrings(std::string_view text) {
   if (const std::optional<std::string> mfp = QVCFStringEncode(text)) {
     Check(mfp->size() == 2 * text.size(), "MFP text of the wrong length");
+    // The decoder reads at most kQVStringLimit characters (the dialog's
+    // 1024-byte buffers), so only texts of up to half that read back.
     const std::optional<std::string> back = QVCFStringDecode(*mfp);
-    Check(back && *back == text, "MFP text does not read back");
+    Check(mfp->size() > kQVStringLimit || (back && *back == text), "MFP text does not read back");
   }
   if (const std::optional<std::string> decoded = QVCFStringDecode(text)) {
     Check(decoded->size() <= kQVStringLimit, "decoded string too long");
