@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "filter/border-adjust.h"
+#include "filter/job-copy.h"
+#include "filter/job-output.h"
 #include "filter/line-reader.h"
 #include "filter/pjl.h"
 
@@ -53,26 +55,6 @@ void PassOwnPJL(QVInputStream& input, FILE* out, char* line, int num_options,
   }
 }
 
-// Copies the rest of the job, adjusting border lines and dropping the
-// end-of-transmission mark that follows the end-of-file comment.
-void CopyJob(QVInputStream& input, FILE* out, char* line, QVBorderState& border) {
-  bool seen_eof_comment = false;
-  std::size_t length = 0;
-  while (!input.eof()) {
-    if (!ReadLine(line, &length, input)) {
-      return;
-    }
-    QVBorderAdjustLine(border, line, &length);
-    // Both tests look at the text up to the line's first zero byte.
-    if (std::strcmp(line, "%%EOF\n") == 0) {
-      seen_eof_comment = true;
-    } else if (seen_eof_comment && line[0] == '\x04' && line[1] == '\0') {
-      continue;
-    }
-    WriteLine(out, line, length);
-  }
-}
-
 }  // namespace
 
 int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t* options,
@@ -98,7 +80,10 @@ int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t
 
   // 3. The rest of the job.
   QVBorderState border = QVBorderStateForJob(num_options, options);
-  CopyJob(input, out, line, border);
+  {
+    QVJobOutput job_output(out);
+    QVCopyJob(input, job_output, border);
+  }
 
   // 4. A wrapped job is closed here; a job with its own PJL closes itself.
   if (!own_pjl) {
