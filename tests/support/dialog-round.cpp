@@ -3,6 +3,7 @@
 #include "tests/support/dialog-round.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,13 +70,14 @@ void ActOnPanel(qvdialog::DialogHost& host, const Json& panel) {
 
 }  // namespace
 
-int RunDialogRound(const qvdialog::Options& options) {
+int RunDialogRound(const qvdialog::Options& options, std::string* failure) {
   qvdialog::DialogHost host(options);
   try {
     host.start();
-  } catch (const qvdialog::UsageError&) {
-    return -1;
-  } catch (const qvdialog::HostError&) {
+  } catch (const std::runtime_error& error) {
+    if (failure != nullptr) {
+      *failure = error.what();
+    }
     return -1;
   }
   const Json panels = host.state()["panels"];

@@ -3,6 +3,8 @@
 // open panels.
 #pragma once
 
+#include <string>
+
 #include "tools/qvdialog/options.h"
 
 namespace qvtest {
@@ -14,7 +16,8 @@ namespace qvtest {
 // a second destination, print again, the state, and close. Steps qvdialog
 // would report as errors only end that step. Returns the number of panels the
 // dialog opened at first, or -1 when it did not start (the PPD or the
-// plug-ins could not be loaded, or unreadable settings).
-int RunDialogRound(const qvdialog::Options& options);
+// plug-ins could not be loaded, or unreadable settings), with the reason in
+// `failure` when given.
+int RunDialogRound(const qvdialog::Options& options, std::string* failure = nullptr);
 
 }  // namespace qvtest
