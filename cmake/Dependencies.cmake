@@ -25,3 +25,8 @@ pkg_check_modules(XML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 add_library(Qv::xml2 ALIAS PkgConfig::XML2)
 
 find_package(nlohmann_json 3 REQUIRED)
+
+# The Printer Application: PAPPL (libpappl-dev) and libjpeg for JPEG documents.
+pkg_check_modules(PAPPL REQUIRED IMPORTED_TARGET pappl)
+add_library(Qv::pappl ALIAS PkgConfig::PAPPL)
+find_package(JPEG REQUIRED)

@@ -172,14 +172,14 @@ void CopyWholeLines(const char* begin, const char* end, QVJobOutput& out, LineRu
 
 }  // namespace
 
-void QVCopyJob(QVInputStream& input, QVJobOutput& out, QVBorderState& border) {
+int QVCopyJob(QVInputStream& input, QVJobOutput& out, QVBorderState& border) {
   LineRules rules{border};
   // The words to look for, each by a byte that is rare in PostScript.
   WordScan wordScans[] = {{"%%EOF", 3}, {"ESPrs", 2}, {"translate", 5}};
   const std::size_t scanCount = border.enabled ? 3 : 1;
   WordScan endMark("\x04", 0);
 
-  for (;;) {
+  while (out.error() == 0) {
     std::size_t available = 0;
     const auto* bytes = reinterpret_cast<const char*>(input.peek(&available));
     if (available == 0) {
@@ -210,4 +210,5 @@ void QVCopyJob(QVInputStream& input, QVJobOutput& out, QVBorderState& border) {
     }
   }
   out.Flush();
+  return out.error();
 }

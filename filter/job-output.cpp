@@ -8,7 +8,10 @@
 #include <cstring>
 
 QVJobOutput::QVJobOutput(FILE* out) : out_(out), fd_(fileno(out)) {
-  std::fflush(out_);
+  errno = 0;
+  if (std::fflush(out_) != 0 || ferror_unlocked(out_)) {
+    error_ = errno != 0 ? errno : EIO;
+  }
 }
 
 void QVJobOutput::AddSpan(const char* bytes, std::size_t length) {
@@ -44,12 +47,16 @@ void QVJobOutput::Flush() {
   std::size_t left = spanCount_;
   spanCount_ = 0;
   lineCount_ = 0;
-  if (failed_) {
+  if (error_ != 0) {
     return;
   }
   if (fd_ < 0) {
-    for (std::size_t i = 0; i < left; ++i) {
+    for (std::size_t i = 0; i < left && error_ == 0; ++i) {
+      errno = 0;
       fwrite_unlocked(next[i].iov_base, 1, next[i].iov_len, out_);
+      if (ferror_unlocked(out_)) {
+        error_ = errno != 0 ? errno : EIO;
+      }
     }
     return;
   }
@@ -59,7 +66,7 @@ void QVJobOutput::Flush() {
       if (errno == EINTR) {
         continue;
       }
-      failed_ = true;
+      error_ = errno;
       return;
     }
     auto done = static_cast<std::size_t>(written);

@@ -17,8 +17,8 @@
 // memory the caller keeps unchanged until Flush(); lines are copied.
 //
 // A stream with a file descriptor is written with writev on it; one without
-// (a memory stream) with fwrite. A write error drops the rest of the output,
-// as a failed fwrite does.
+// (a memory stream) with fwrite. The first failed write (or a stream that had
+// already failed) is kept in error(), and nothing more is written.
 class QVJobOutput {
  public:
   // Flushes what `out` buffers, so that it goes before the queued bytes.
@@ -36,13 +36,16 @@ class QVJobOutput {
   // Writes everything queued.
   void Flush();
 
+  // The system's error number of the first failed write, else 0.
+  int error() const { return error_; }
+
  private:
   static constexpr std::size_t kMaxSpans = 256;
   static constexpr std::size_t kMaxLines = 32;
 
   FILE* out_;
   int fd_;
-  bool failed_ = false;
+  int error_ = 0;
   std::size_t spanCount_ = 0;
   std::size_t lineCount_ = 0;
   std::array<iovec, kMaxSpans> spans_;

@@ -16,6 +16,8 @@
 namespace qvfuzz {
 
 void PrepareDialogProcess() {
+  // The security panel enciphers passwords with the installation's keys.
+  setenv("QV_CIPHER_CONFIG", QV_SAMPLE_CIPHER_CONFIG, 0);
   qv::SystemLog& log = qv::PlatformProcess::current().log();
   log.setSyslogEnabled(false);
   log.setStandardErrorEnabled(false);

@@ -11,8 +11,9 @@
 
 namespace qvfuzz {
 
-// Sets the process up to run dialogs: the panels' log lines kept out of syslog
-// and standard error, qvdialog's own output dropped, and every plug-in module
+// Sets the process up to run dialogs: the sample key configuration for the
+// security panel's cipher, the panels' log lines kept out of syslog and
+// standard error, qvdialog's own output dropped, and every plug-in module
 // of the build loaded once and kept loaded, so that the many dialogs of a run
 // share one copy of each module (and its coverage counters).
 void PrepareDialogProcess();

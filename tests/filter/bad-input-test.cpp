@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
@@ -30,6 +31,17 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   }
   bytes[0] = '%';  // not the start of a job's own PJL
   return bytes;
+}
+
+// An enciphered setting for `bytes`: each byte as MFP text, then hexadecimal.
+std::string Enciphered(const std::string& bytes) {
+  std::string setting;
+  for (unsigned char byte : bytes) {
+    char group[5];
+    std::snprintf(group, sizeof(group), "3%x3%x", byte >> 4, byte & 0x0F);
+    setting += group;
+  }
+  return setting;
 }
 
 struct BadJobCase {
@@ -65,46 +77,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadJobCase>& info) { return info.param.name; });
 
 // CUPS hands the filter all options in one argument, which the system limits
-// to 128 KiB; each run carries one value of 100 kB.
+// to 128 KiB; each run carries one value of 100 kB. Decoded values stop at
+// 1023 bytes: "77" decodes to "w", and "ww" as MFP text to the byte B7.
 TEST(BadSettings, HugeAndMalformedValuesKeepTheHeaderWellFormed) {
   const std::string huge(100 * 1024, '7');
+  // The header's lines up to the hold lines, for a job named `job`.
+  const auto names = [](const std::string& job) {
+    return "@PJL COMMENT \"HEADER TALVERIN 770 PS\"\n"
+           "@PJL COMMENT \"Driver version : 1.4.0\"\n"
+           "@PJL SET STRINGCODESET = UTF8\n"
+           "@PJL SET JOBNAME = \"" +
+           job +
+           "\"\n"
+           "@PJL SET USERNAME = \"lp-user\"\n"
+           "@PJL SET QVCOE = 72\n";
+  };
+  const std::string secure = "@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n";
   const struct {
     const char* name;
     std::string options;
-    std::string line;
+    std::string header;  // between the job line and the language switch
   } cases[] = {
       {"huge secure ID", "WaitMode=secure talverin.printers.770.secureName=" + huge,
-       "@PJL SET QVJOBID = \"" + std::string(1023, 'w') + "\"\n"},
-      {"huge key",
-       "WaitMode=secure talverin.printers.770.secureName=31 "
-       "talverin.printers.770.secureKey=" +
-           huge,
-       "@PJL SET HOLDKEY = \"" + std::string(511, '\xB7') + "\"\n"},
-      {"huge job name", "com.apple.print.JobInfo.PMJobName=" + huge,
-       "@PJL SET JOBNAME = \"" + std::string(1023, '7') + "\"\n"},
+       names("doc") + secure + "@PJL SET QVJOBID = \"" + std::string(1023, 'w') + "\"\n"},
+      {"huge job name", "com.apple.print.JobInfo.PMJobName=" + huge, names(std::string(1023, '7'))},
       {"huge box file name",
        "WaitMode=store talverin.printers.770.boxNumber=31 "
        "talverin.printers.770.boxFileName=" +
            huge,
-       "@PJL SET BOXFILENAME = \"" + std::string(1023, 'w') + "\"\n"},
+       names("doc") + "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 1\n@PJL SET BOXFILENAME = \"" +
+           std::string(1023, 'w') + "\"\n"},
       {"malformed MFP", "QVSectionManagement=true talverin.printers.770.sectionName=:",
-       "@PJL SET QVSECTIONNAME = \"\"\n"},
-      {"malformed hexadecimal key",
-       "QVAuthentication=true talverin.printers.770.userName=%%% "
-       "talverin.printers.770.userKey=3g3",
-       "@PJL SET QVUSERNAME = \"E\"\n"},
+       names("doc") + "@PJL SET QVSECTIONNAME = \"\"\n"},
+      // "%%" decodes to "E" and the unpaired "%" to nothing.
+      {"malformed user name", "QVAuthentication=true talverin.printers.770.userName=%%%",
+       names("doc") + "@PJL SET BOXHOLDTYPE = PRIVATE\n@PJL SET QVUSERNAME = \"E\"\n"},
   };
   for (const auto& c : cases) {
     const FilterRun run = RunFilter({JobArgs(c.options), "%!PS\n"});
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(run.err, "") << c.name;
-    EXPECT_TRUE(run.out.starts_with("\033%-12345X@PJL JOB\n")) << c.name;
-    EXPECT_TRUE(run.out.ends_with("@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS\n" + kTrailer)) << c.name;
-    EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name;
+    EXPECT_EQ(run.out, "\033%-12345X@PJL JOB\n" + c.header +
+                           "@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS\n" + kTrailer)
+        << c.name;
   }
 }
 
-TEST(BadSettings, UnreadablePpdIsReportedNotFatal) {
+// A key setting that does not decode to the 72 cipher bytes stops the job
+// before any output, and the message names the setting, never its value.
+TEST(BadSettings, KeysThatAreNot72BytesStopTheJob) {
+  const struct {
+    const char* name;
+    std::string setting;
+    std::string options;
+  } cases[] = {
+      {"injected line", "talverin.printers.770.secureKey",
+       "WaitMode=secure talverin.printers.770.secureName=31 talverin.printers.770.secureKey=" +
+           Enciphered("\n@PJL SET HOLD = OFF\n")},
+      {"universal exit", "talverin.printers.770.secureKey",
+       "WaitMode=secure talverin.printers.770.secureName=31 talverin.printers.770.secureKey=" +
+           Enciphered("\"\n\033%-12345X")},
+      {"huge key", "talverin.printers.770.secureKey",
+       "WaitMode=secure talverin.printers.770.secureName=31 talverin.printers.770.secureKey=" +
+           std::string(100 * 1024, '3')},
+      {"malformed hexadecimal", "talverin.printers.770.userKey",
+       "QVAuthentication=true talverin.printers.770.userName=31 "
+       "talverin.printers.770.userKey=3g3"},
+      {"short section key", "talverin.printers.770.sectionKey",
+       "QVSectionManagement=true talverin.printers.770.sectionKey=3431"},
+  };
+  for (const auto& c : cases) {
+    const FilterRun run = RunFilter({JobArgs(c.options), "%!PS\n"});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_TRUE(run.err.starts_with("ERROR: ")) << c.name;
+    EXPECT_NE(run.err.find(c.setting), std::string::npos) << c.name;
+    const std::string value = c.options.substr(c.options.rfind('=') + 1);
+    EXPECT_EQ(run.err.find(value.substr(0, 8)), std::string::npos) << c.name;
+  }
+}
+
+TEST(BadSettings, UnreadablePpdFailsTheJob) {
   const struct {
     const char* name;
     std::string ppd;
@@ -116,23 +169,33 @@ TEST(BadSettings, UnreadablePpdIsReportedNotFatal) {
     FilterInvocation invocation{JobArgs(""), "%!PS\n"};
     invocation.ppd = c.ppd;
     const FilterRun run = RunFilter(invocation);
-    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, "ERROR: ppeOpenFile(" + c.ppd + ")\n") << c.name;
     EXPECT_EQ(run.out, "") << c.name;
   }
 }
 
-TEST(BadOutput, ClosedOrAbandonedStandardOutputEndsNormally) {
-  FilterInvocation closed{JobArgs(""), "%!PS\n" + std::string(1024 * 1024, 'z') + "\n"};
-  closed.close_stdout = true;
-  EXPECT_EQ(RunFilter(closed).status, 0);
-
-  FilterInvocation abandoned = closed;
-  abandoned.close_stdout = false;
-  abandoned.stdout_reader_gone = true;
-  const FilterRun run = RunFilter(abandoned);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+// Printer data that cannot be written is a failed job, not a printed one.
+TEST(BadOutput, OutputThatCannotBeWrittenFailsTheJob) {
+  const struct {
+    const char* name;
+    bool FilterInvocation::*setting;
+    std::string reason;
+  } cases[] = {
+      {"closed", &FilterInvocation::close_stdout, "Bad file descriptor"},
+      {"reader gone", &FilterInvocation::stdout_reader_gone, "Broken pipe"},
+      {"full disk", &FilterInvocation::stdout_full, "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t size : {std::size_t{10}, std::size_t{1024 * 1024}}) {
+      FilterInvocation invocation{JobArgs(""), "%!PS\n" + std::string(size, 'z') + "\n"};
+      invocation.*c.setting = true;
+      const FilterRun run = RunFilter(invocation);
+      EXPECT_EQ(run.status, 1) << c.name << " " << size;
+      EXPECT_EQ(run.err, "ERROR: unable to write print data: " + c.reason + "\n")
+          << c.name << " " << size;
+    }
+  }
 }
 
 }  // namespace

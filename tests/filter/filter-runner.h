@@ -17,11 +17,14 @@ struct FilterInvocation {
   bool ppd_set = true;
   bool close_stdout = false;        // start with standard output closed
   bool stdout_reader_gone = false;  // standard output is a pipe nobody reads
+  bool stdout_full = false;         // standard output is a full disk (/dev/full)
 };
 
 // The usual five arguments: job 1 of "lp-user", titled "doc", with `options`.
 std::vector<std::string> JobArgs(const std::string& options);
 
+// Runs the filter and waits for it. A sanitizer report makes the filter exit
+// with its own status and fails the calling test.
 FilterRun RunFilter(const FilterInvocation& invocation);
 
 // A file in a fresh temporary folder holding `bytes`; removed with the folder

@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // 1. The dialog as qvdialog opens it with nothing given, its log kept in.
+  // 1. The dialog as qvdialog opens it with nothing given, its log kept in,
+  //    and the sample keys for the security panel's cipher.
+  setenv("QV_CIPHER_CONFIG", QV_SAMPLE_CIPHER_CONFIG, 0);
   qv::SystemLog& log = qv::PlatformProcess::current().log();
   log.setSyslogEnabled(false);
   log.setStandardErrorEnabled(false);

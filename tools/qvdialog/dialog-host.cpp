@@ -20,8 +20,10 @@
 #include "pdeframework/host/notification-center.h"
 #include "pdeframework/host/platform-process.h"
 #include "pdeframework/host/property-list.h"
-#include "tools/qvdialog/lp-submit.h"
+#include "pdeframework/host/unicode-text.h"
+#include "tools/qvdialog/settings-file.h"
 #include "tools/qvdialog/state-json.h"
+#include "tools/qvencode/password-input.h"
 
 namespace qvdialog {
 
@@ -36,12 +38,8 @@ void Notice(const std::string& text) {
   std::cerr << "qvdialog: " << text << "\n";
 }
 
-// Closes a PPD.
-void ClosePPD(ppd_file_t* ppd) {
-  if (ppd != nullptr) {
-    ppdClose(ppd);
-  }
-}
+// The print-settings key of the job's name.
+constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
 
 // The step as text: words joined by blanks, quoted where they hold blanks or
 // quotes, the text of a secure field replaced by as many asterisks.
@@ -91,15 +89,28 @@ qv::Value HostCopy(const qv::Value& value) {
 
 }  // namespace
 
-DialogHost::DialogHost(Options options) : options_(std::move(options)), ppd_(nullptr, ClosePPD) {}
+DialogHost::DialogHost(Options options) : options_(std::move(options)) {}
+
+DialogHost::Document::~Document() {
+  if (fd >= 0) {
+    close(fd);
+  }
+}
 
 DialogHost::~DialogHost() {
   shutDown();
 }
 
-// Settings, plug-ins, first destination.
+// Document, scheduler, settings, plug-ins, first destination.
 void DialogHost::start() {
-  // 1. The document's page format and what the dialog's settings say of paper.
+  // 1. What the job needs from outside, each checked before the dialog opens:
+  // the document, the scheduler with its queue, the preset.
+  openDocument();
+  connectToScheduler();
+  loadPreset();
+
+  // 2. The document's page format and what the dialog's settings say of paper
+  // and of the job.
   setPaper(options_.paper);
   callback_.document().setOrientation(static_cast<PMOrientation>(options_.orientation));
   loadSettings();
@@ -110,10 +121,86 @@ void DialogHost::start() {
   if (options_.destinationPaper) {
     settings->set(kPMPaperNameKey, *options_.destinationPaper);
   }
+  const std::string title = options_.title ? *options_.title : document_.name;
+  if (!title.empty()) {
+    settings->set(kJobNameKey, title);
+  }
 
-  // 2. The plug-ins, then the destination with its panels.
+  // 3. The plug-ins, then the destination with its panels.
   loadPlugIns();
-  openDestination(options_.queueId, true);
+  openDestination(options_.printer ? *options_.printer : options_.queueId, true);
+}
+
+// Opens the document to print, so that one that cannot be read stops
+// everything before a job exists.
+void DialogHost::openDocument() {
+  if (!options_.file) {
+    return;
+  }
+  const std::string& path = *options_.file;
+  document_.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (document_.fd < 0 || fstat(document_.fd, &info) != 0) {
+    throw HostError("the document " + path + " cannot be read: " + std::strerror(errno));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    throw HostError("the document " + path + " cannot be read: it is a folder");
+  }
+  document_.name = std::filesystem::path(path).filename().string();
+}
+
+// Connects to the scheduler CUPS's rules pick, when the destination is a queue.
+void DialogHost::connectToScheduler() {
+  if (!options_.printer) {
+    return;
+  }
+  try {
+    http_ = ConnectToScheduler();
+  } catch (const CupsError& error) {
+    throw HostError(error.what());
+  }
+}
+
+// Starts from the preset, when one is named and stored.
+void DialogHost::loadPreset() {
+  if (!options_.preset) {
+    return;
+  }
+  try {
+    presets_.emplace(PresetStore::DefaultFolder());
+    const qv::DictionaryRef read = presets_->read(*options_.preset);
+    if (!read) {
+      Notice("preset " + *options_.preset + " is new: " + presets_->pathOf(*options_.preset) +
+             " is written after an accepted print or a save step");
+      return;
+    }
+    mergeSettings(read);
+  } catch (const PresetError& error) {
+    throw HostError(error.what());
+  }
+}
+
+// Stores the print settings under the preset's name (what belongs to one job
+// left out), when a preset is named.
+void DialogHost::storePreset(StepRecord& record) {
+  if (!presets_) {
+    return;
+  }
+  try {
+    presets_->write(*options_.preset, PresetSettings(callback_.settings().dictionary()));
+  } catch (const PresetError& error) {
+    throw HostError(error.what());
+  }
+  record.reason +=
+      (record.reason.empty() ? "" : "; ") + std::string("stored as preset ") + *options_.preset;
+}
+
+// Copies the entries of settings read from a file into the dialog's.
+void DialogHost::mergeSettings(const qv::DictionaryRef& read) {
+  const qv::DictionaryRef settings = callback_.settings().dictionary();
+  for (const auto& [key, item] : read->entries()) {
+    settings->set(key, item);
+  }
 }
 
 // Starts from the settings file, when one is given.
@@ -121,20 +208,13 @@ void DialogHost::loadSettings() {
   if (!options_.settingsFile) {
     return;
   }
-  std::string error;
-  const qv::Value value = qv::ReadPropertyListFile(*options_.settingsFile, true, &error);
-  if (value.isNone()) {
-    throw UsageError("--settings " + *options_.settingsFile + ": " + error);
+  qv::DictionaryRef read;
+  try {
+    read = ReadSettingsFile(*options_.settingsFile);
+  } catch (const UsageError& error) {
+    throw UsageError("--settings " + *options_.settingsFile + ": " + error.what());
   }
-  const qv::DictionaryRef read = value.asDictionary();
-  if (!read) {
-    throw UsageError("--settings " + *options_.settingsFile +
-                     ": not print settings (the property list is not a dictionary)");
-  }
-  const qv::DictionaryRef settings = callback_.settings().dictionary();
-  for (const auto& [key, item] : read->entries()) {
-    settings->set(key, item);
-  }
+  mergeSettings(read);
 }
 
 // Loads the bundles of the panels asked for, or of every installed one.
@@ -188,31 +268,46 @@ void DialogHost::loadPlugIns() {
 
 // Makes a queue the current printer, with its PPD, and opens the panels.
 void DialogHost::openDestination(const std::string& queueId, bool firstOne) {
-  // 1. The new destination's PPD, opened and marked as the printing system's own.
-  const auto chosen = options_.ppdForQueue.find(queueId);
-  const std::string path = chosen != options_.ppdForQueue.end() ? chosen->second : options_.ppd;
-  PPDHandle ppd(ppdOpenFile(path.c_str()), ClosePPD);
+  // 1. The new destination's PPD, opened and marked as the printing system's
+  // own: the queue's from the scheduler, or a PPD file.
+  std::string path;
   std::string failure;
-  if (!ppd) {
-    int line = 0;
-    const ppd_status_t status = ppdLastError(&line);
-    failure = "the PPD " + path + " cannot be read: " + ppdErrorString(status) +
-              (line > 0 ? " (line " + std::to_string(line) + ")" : "");
-    if (firstOne) {
-      throw HostError(failure);
+  std::string queue = queueId;
+  PPDHandle ppd;
+  if (http_) {
+    try {
+      queue = FindDestination(http_.get(), queueId).name;
+    } catch (const CupsError& error) {
+      throw HostError(error.what());
     }
+    path = "/printers/" + queue + ".ppd";
+    ppd = FetchDestinationPPD(http_.get(), queue, &failure);
   } else {
+    const auto chosen = options_.ppdForQueue.find(queueId);
+    path = chosen != options_.ppdForQueue.end() ? chosen->second : options_.ppd;
+    ppd.reset(ppdOpenFile(path.c_str()));
+    if (!ppd) {
+      int line = 0;
+      const ppd_status_t status = ppdLastError(&line);
+      failure = "the PPD " + path + " cannot be read: " + ppdErrorString(status) +
+                (line > 0 ? " (line " + std::to_string(line) + ")" : "");
+    }
+  }
+  if (!ppd && firstOne) {
+    throw HostError(failure);
+  }
+  if (ppd) {
     ppdMarkDefaults(ppd.get());
   }
 
   // 2. The printing system switches to it.
-  queueId_ = queueId;
+  queueId_ = queue;
   ppdPath_ = ppd ? std::optional<std::string>(path) : std::nullopt;
-  callback_.session().setCurrentPrinter(qv::Printer{queueId});
+  callback_.session().setCurrentPrinter(qv::Printer{queue});
   callback_.setPPD(ppd.get());
   ppd_ = std::move(ppd);
   if (!failure.empty()) {
-    Notice("destination " + queueId + ": " + failure + "; no panel opens");
+    Notice("destination " + queue + ": " + failure + "; no panel opens");
   }
 
   // 3. The panels for it.
@@ -396,6 +491,7 @@ void DialogHost::run(const Step& step) {
       case StepKind::Check:
       case StepKind::Type:
       case StepKind::Paste:
+      case StepKind::Input:
       case StepKind::Erase:
       case StepKind::Commit:
         runControlStep(step, record);
@@ -439,9 +535,34 @@ void DialogHost::runControlStep(const Step& step, StepRecord& record) {
     default:
       found = findField(field, qv::ControlKind::TextField, qv::ControlKind::SecureTextField,
                         "an entry field");
+      // A user types characters: bytes that are no UTF-8 text are none. The
+      // message never repeats the text, which may be a password.
+      if ((step.kind == StepKind::Type || step.kind == StepKind::Paste) &&
+          !qv::IsValidUTF8(step.arg(1))) {
+        throw UsageError(step.words[0] + " " + field + ": the text is not UTF-8");
+      }
       break;
   }
   record.panel = found.plugIn->name;
+
+  // An entry read from standard input is read whatever the field then does
+  // with it, so that the next input step reads the next line.
+  std::string input;
+  if (step.kind == StepKind::Input) {
+    const bool secret = found.control->kind() == qv::ControlKind::SecureTextField;
+    const std::string prompt = field + ": ";
+    std::string error;
+    const std::optional<std::string> line = QVReadInputLine(prompt.c_str(), !secret, &error);
+    if (!line) {
+      throw UsageError("input " + field + ": standard input has no line left for it");
+    }
+    // Typed characters are UTF-8 text; the message never repeats the line,
+    // which may be a password.
+    if (!qv::IsValidUTF8(*line)) {
+      throw UsageError("input " + field + ": the line is not UTF-8");
+    }
+    input = *line;
+  }
   if (editing_ != found.control) {
     endEditing(record);
   }
@@ -482,12 +603,15 @@ void DialogHost::runControlStep(const Step& step, StepRecord& record) {
       break;
     case StepKind::Type:
     case StepKind::Paste:
+    case StepKind::Input:
     case StepKind::Erase:
     case StepKind::Commit: {
       auto& entry = static_cast<qv::HeadlessTextField&>(*found.control);
       qv::UserActionResult result = qv::UserActionResult::Done;
       if (step.kind == StepKind::Type) {
         result = entry.userType(step.arg(1));
+      } else if (step.kind == StepKind::Input) {
+        result = entry.userType(input);
       } else if (step.kind == StepKind::Paste) {
         result = entry.userPaste(step.arg(1));
       } else if (step.kind == StepKind::Erase) {
@@ -538,6 +662,8 @@ void DialogHost::runPanelStep(const Step& step, StepRecord& record) {
       if (!done) {
         record.result = "refused";
         record.reason = error;
+      } else if (step.kind == StepKind::Save) {
+        storePreset(record);
       }
       break;
     }
@@ -578,6 +704,7 @@ void DialogHost::runPanelStep(const Step& step, StepRecord& record) {
 // strings of the print settings become the job options.
 void DialogHost::runPrint(StepRecord& record) {
   jobOptions_.reset();
+  lpOptions_.reset();
   for (PlugIn& plugIn : plugIns_) {
     if (plugIn.panel && !plugIn.panel->shouldPrint()) {
       record.result = "refused";
@@ -590,13 +717,14 @@ void DialogHost::runPrint(StepRecord& record) {
   printRefused_ = false;
   record.result = "ok";
 
+  // 1. Every string at the top level of the print settings is a job option.
   Json options = Json::object();
-  std::vector<std::pair<std::string, std::string>> lpOptions;
+  JobOptions jobOptions;
   for (const auto& [key, value] : callback_.settings().dictionary()->entries()) {
     if (key.isString() && value.isString()) {
       options[*key.asString()] = *value.asString();
       if (IsJobOptionName(*key.asString())) {
-        lpOptions.emplace_back(*key.asString(), *value.asString());
+        jobOptions.add(*key.asString(), *value.asString());
       } else {
         Notice("print: \"" + *key.asString() + "\" cannot be a job option name; not submitted");
       }
@@ -604,12 +732,64 @@ void DialogHost::runPrint(StepRecord& record) {
   }
   jobOptions_ = std::move(options);
 
-  if (options_.printTo) {
-    const std::string failure = RunLp(LpArguments(*options_.printTo, lpOptions, *options_.jobFile));
-    if (!failure.empty()) {
-      throw HostError("print: the job was not submitted to " + *options_.printTo + ": " + failure);
+  // 2. The job to the queue, or the options for lp -o to standard output.
+  if (options_.file) {
+    submitJob(jobOptions, record);
+  } else {
+    lpOptions_ = OptionsText(jobOptions);
+    if (!options_.json) {
+      std::cout << *lpOptions_ << std::endl;
     }
-    record.reason = "submitted to " + *options_.printTo;
+  }
+
+  // 3. The preset remembers what was printed.
+  storePreset(record);
+}
+
+// Submits the document to the current queue with the job options and, when
+// asked, waits for the job's end.
+void DialogHost::submitJob(const JobOptions& jobOptions, StepRecord& record) {
+  // 1. The document from its beginning (a second print sends it again).
+  if (lseek(document_.fd, 0, SEEK_SET) != 0 && job_) {
+    throw HostError("print: the document " + *options_.file +
+                    " cannot be read again for a second job: " + std::strerror(errno));
+  }
+
+  // 2. The job, created and sent through the CUPS API.
+  const std::string title = options_.title ? *options_.title : document_.name;
+  int jobId = 0;
+  try {
+    jobId = SubmitJob(http_.get(), queueId_, document_.fd, document_.name, title, jobOptions);
+  } catch (const CupsError& error) {
+    throw HostError("print: the job was not submitted: " + std::string(error.what()));
+  }
+  const std::string requestId = queueId_ + "-" + std::to_string(jobId);
+  job_ = Json{{"queue", queueId_}, {"id", jobId}};
+  record.reason = "submitted as " + requestId;
+  if (!options_.json) {
+    std::cout << "request id is " << requestId << " (1 file(s))" << std::endl;
+  }
+  if (!options_.wait) {
+    return;
+  }
+
+  // 3. Its end.
+  JobOutcome outcome;
+  try {
+    outcome = WaitForJob(http_.get(), queueId_, jobId);
+  } catch (const CupsError& error) {
+    throw HostError("print: " + std::string(error.what()));
+  }
+  (*job_)["state"] = outcome.state;
+  (*job_)["message"] = outcome.message;
+  const std::string ended = "job " + requestId + " " + outcome.state +
+                            (outcome.message.empty() ? "" : ": " + outcome.message);
+  if (!outcome.completed) {
+    throw HostError("print: " + ended);
+  }
+  record.reason += "; " + outcome.state;
+  if (!options_.json) {
+    std::cout << ended << std::endl;
   }
 }
 
@@ -651,7 +831,10 @@ Json DialogHost::state() {
   }
   json["steps"] = std::move(steps);
   json["destination"] = {{"queueId", queueId_},
-                         {"ppd", ppdPath_ ? Json(*ppdPath_) : Json(nullptr)}};
+                         {"ppd", ppdPath_ ? Json(*ppdPath_) : Json(nullptr)},
+                         {"scheduler", http_ ? Json(SchedulerName()) : Json(nullptr)}};
+  json["job"] = job_ ? *job_ : Json(nullptr);
+  json["lpOptions"] = lpOptions_ ? Json(*lpOptions_) : Json(nullptr);
   return json;
 }
 
@@ -662,8 +845,18 @@ std::string StateText(const Json& state) {
 }
 
 // Writes the settings as an XML property list through a private temporary
-// file, so an existing file is replaced whole or not at all.
+// file, so an existing file is replaced whole or not at all. Only a regular
+// file is replaced: a symbolic link, a FIFO or a device node is refused, as
+// renaming over it would put a file where the link or device was.
 void DialogHost::saveSettings(const std::string& path) {
+  auto checkTarget = [&path]() {
+    try {
+      CheckSettingsTarget(path);
+    } catch (const UsageError& error) {
+      throw UsageError("--save-settings " + path + ": " + error.what());
+    }
+  };
+  checkTarget();
   std::string bytes;
   std::size_t skipped = 0;
   if (!qv::SerializePropertyList(qv::Value(callback_.settings().dictionary()),
@@ -708,6 +901,12 @@ void DialogHost::saveSettings(const std::string& path) {
     const std::string reason = std::strerror(errno);
     unlink(temporary.c_str());
     throw UsageError("--save-settings " + path + ": cannot be written: " + reason);
+  }
+  try {
+    checkTarget();
+  } catch (const UsageError&) {
+    unlink(temporary.c_str());
+    throw;
   }
   if (rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);

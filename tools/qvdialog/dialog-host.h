@@ -22,14 +22,18 @@
 #include "pdeframework/host/host-callback.h"
 #include "pdeframework/host/pde-plugin.h"
 #include "pdeframework/host/plugin-module.h"
+#include "tools/qvdialog/destinations.h"
+#include "tools/qvdialog/job-submission.h"
 #include "tools/qvdialog/options.h"
+#include "tools/qvdialog/presets.h"
 #include "tools/qvdialog/script.h"
 
 namespace qvdialog {
 
 using Json = nlohmann::ordered_json;
 
-// The PPD or a plug-in could not be loaded, or a job not submitted (exit status 1).
+// The PPD, a plug-in, the queue, the document or the preset could not be
+// used, or a job was not submitted or did not complete (exit status 1).
 class HostError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -54,13 +58,16 @@ class DialogHost {
   DialogHost(const DialogHost&) = delete;
   DialogHost& operator=(const DialogHost&) = delete;
 
-  // Reads the starting print settings, loads the plug-ins and opens the
+  // Opens the document and reaches the queue (when printing to one), reads
+  // the starting print settings or preset, loads the plug-ins and opens the
   // panels for the first destination. Throws UsageError (unreadable
-  // settings) or HostError (PPD or plug-ins not loaded).
+  // settings) or HostError (document, scheduler, queue, preset, PPD or
+  // plug-ins not usable).
   void start();
 
   // Runs one step and records it. Throws UsageError for an unknown field,
-  // panel or choice, HostError when a job cannot be submitted; the record
+  // panel or choice, HostError when a job cannot be submitted or did not
+  // complete, a queue does not exist or a preset cannot be stored; the record
   // then holds the error.
   void run(const Step& step);
 
@@ -91,8 +98,21 @@ class DialogHost {
     PlugIn* plugIn = nullptr;
     qv::Control* control = nullptr;
   };
-  using PPDHandle = std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)>;
+  // Owns the document's file descriptor.
+  struct Document {
+    int fd = -1;
+    std::string name;  // its file name, the job's default title
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document();
+  };
 
+  void openDocument();
+  void connectToScheduler();
+  void loadPreset();
+  void storePreset(StepRecord& record);
+  void mergeSettings(const qv::DictionaryRef& read);
   void loadSettings();
   void loadPlugIns();
   void openDestination(const std::string& queueId, bool firstOne);
@@ -107,6 +127,7 @@ class DialogHost {
   void runControlStep(const Step& step, StepRecord& record);
   void runPanelStep(const Step& step, StepRecord& record);
   void runPrint(StepRecord& record);
+  void submitJob(const JobOptions& jobOptions, StepRecord& record);
   void setPaper(const PaperSpec& paper);
   static void Record(StepRecord& record, qv::UserActionResult result);
 
@@ -115,6 +136,11 @@ class DialogHost {
   PPDHandle ppd_;
   std::string queueId_;
   std::optional<std::string> ppdPath_;  // none when the destination's PPD cannot be read
+  HttpHandle http_;                     // the scheduler, when printing to a queue
+  Document document_;                   // the document an accepted print submits
+  std::optional<PresetStore> presets_;
+  std::optional<Json> job_;               // the submitted job: queue, id, how it ended
+  std::optional<std::string> lpOptions_;  // the options for lp -o, without a document
   std::vector<PlugIn> plugIns_;
   qv::LogCapture logCapture_;
   std::vector<std::string> alerts_;

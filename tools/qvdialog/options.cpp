@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/qvdialog/presets.h"
+
 namespace qvdialog {
 
 namespace {
@@ -22,15 +24,33 @@ bool ParsePoints(const std::string& text, double& points) {
   return end != nullptr && *end == '\0' && std::isfinite(points) && points > 0;
 }
 
-// Whether the program runs from the build tree it was built in.
-bool RunsFromBuildTree() {
+// The folder the running program lies in; empty when it cannot be told.
+std::filesystem::path ProgramFolder() {
   std::error_code error;
   const auto self = std::filesystem::canonical("/proc/self/exe", error);
-  if (error) {
+  return error ? std::filesystem::path() : self.parent_path();
+}
+
+// Whether the program runs from the build tree it was built in.
+bool RunsFromBuildTree() {
+  const auto folder = ProgramFolder();
+  if (folder.empty()) {
     return true;
   }
+  std::error_code error;
   const auto buildBin = std::filesystem::weakly_canonical(QVDIALOG_BUILD_BIN_DIR, error);
-  return !error && self.parent_path() == buildBin;
+  return !error && folder == buildBin;
+}
+
+// An installed folder: a relative one lies beside the program's own folder, so
+// an installation moved as a whole (or unpacked below DESTDIR) finds its parts.
+std::string InstalledPath(const char* path) {
+  const std::filesystem::path installed(path);
+  const auto folder = ProgramFolder();
+  if (installed.is_absolute() || folder.empty()) {
+    return installed.string();
+  }
+  return (folder / installed).lexically_normal().string();
 }
 
 }  // namespace
@@ -62,12 +82,12 @@ void ParsePaperSize(const std::string& text, const std::string& what, PaperSpec&
 
 // The build's or the installation's plug-in folder.
 std::string DefaultPluginFolder() {
-  return RunsFromBuildTree() ? QVDIALOG_BUILD_PLUGINS : QVDIALOG_INSTALLED_PLUGINS;
+  return RunsFromBuildTree() ? QVDIALOG_BUILD_PLUGINS : InstalledPath(QVDIALOG_INSTALLED_PLUGINS);
 }
 
 // The build's or the installation's sample PPD.
 std::string DefaultPPD() {
-  return RunsFromBuildTree() ? QVDIALOG_SOURCE_PPD : QVDIALOG_INSTALLED_PPD;
+  return RunsFromBuildTree() ? QVDIALOG_SOURCE_PPD : InstalledPath(QVDIALOG_INSTALLED_PPD);
 }
 
 // Reads the options, then takes every word after them as step words.
@@ -78,6 +98,8 @@ Options ParseOptions(int argc, char** argv, const char* environmentPlugins) {
                              ? environmentPlugins
                              : DefaultPluginFolder();
 
+  bool ppdGiven = false;
+  bool queueIdGiven = false;
   int i = 1;
   for (; i < argc; ++i) {
     std::string word = argv[i];
@@ -105,6 +127,20 @@ Options ParseOptions(int argc, char** argv, const char* environmentPlugins) {
       }
       return argv[++i];
     };
+    auto presetName = [&](const std::string& preset) {
+      if (!IsPresetName(preset)) {
+        throw UsageError(name + ": \"" + preset +
+                         "\" is not a preset name (not empty, no \"/\" or control characters, "
+                         "not beginning with \".\", at most 200 bytes)");
+      }
+      return preset;
+    };
+    auto setAction = [&](Action action) {
+      if (options.action != Action::Dialog && options.action != action) {
+        throw UsageError("--list-printers, --list-presets and --delete-preset go alone");
+      }
+      options.action = action;
+    };
     auto noValue = [&]() {
       if (inlineValue) {
         throw UsageError("option " + name + " takes no value");
@@ -114,6 +150,7 @@ Options ParseOptions(int argc, char** argv, const char* environmentPlugins) {
     // 2. The option itself.
     if (name == "--ppd") {
       options.ppd = value();
+      ppdGiven = true;
     } else if (name == "--ppd-for") {
       const std::string pair = value();
       const std::size_t equals = pair.find('=');
@@ -123,6 +160,7 @@ Options ParseOptions(int argc, char** argv, const char* environmentPlugins) {
       options.ppdForQueue[pair.substr(0, equals)] = pair.substr(equals + 1);
     } else if (name == "--queue-id") {
       options.queueId = value();
+      queueIdGiven = true;
       if (options.queueId.empty()) {
         throw UsageError("--queue-id: the queue id is empty");
       }
@@ -183,13 +221,36 @@ Options ParseOptions(int argc, char** argv, const char* environmentPlugins) {
       options.syslog = false;
     } else if (name == "--script") {
       options.scriptFile = value();
-    } else if (name == "--print-to" || name == "--lp-command") {
-      options.printTo = value();
-      if (options.printTo->empty() || (*options.printTo)[0] == '-') {
-        throw UsageError(name + ": \"" + *options.printTo + "\" is not a queue name");
+    } else if (name == "--printer") {
+      options.printer = value();
+      if (options.printer->empty() || (*options.printer)[0] == '-') {
+        throw UsageError("--printer: \"" + *options.printer + "\" is not a queue name");
       }
-    } else if (name == "--job") {
-      options.jobFile = value();
+    } else if (name == "--list-printers") {
+      noValue();
+      setAction(Action::ListPrinters);
+    } else if (name == "--file") {
+      options.file = value();
+      if (options.file->empty()) {
+        throw UsageError("--file: the document's name is empty");
+      }
+    } else if (name == "--title") {
+      options.title = value();
+    } else if (name == "--wait") {
+      noValue();
+      options.wait = true;
+    } else if (name == "--preset") {
+      options.preset = presetName(value());
+    } else if (name == "--list-presets") {
+      noValue();
+      setAction(Action::ListPresets);
+    } else if (name == "--delete-preset") {
+      options.deletePreset = presetName(value());
+      setAction(Action::DeletePreset);
+    } else if (name == "--print-to" || name == "--lp-command" || name == "--job") {
+      throw UsageError(name +
+                       " is gone: qvdialog --printer QUEUE --file DOCUMENT prints through "
+                       "the CUPS API");
     } else if (name == "--help") {
       noValue();
       options.help = true;
@@ -202,11 +263,22 @@ Options ParseOptions(int argc, char** argv, const char* environmentPlugins) {
   for (; i < argc; ++i) {
     options.stepWords.emplace_back(argv[i]);
   }
-  if (options.printTo && !options.jobFile) {
-    throw UsageError("--print-to needs --job FILE, the document to print");
+  if (options.printer && (ppdGiven || !options.ppdForQueue.empty() || queueIdGiven)) {
+    throw UsageError(
+        "--printer takes the PPD and the queue id from the scheduler; "
+        "--ppd, --ppd-for and --queue-id go without it");
   }
-  if (options.jobFile && !options.printTo) {
-    throw UsageError("--job needs --print-to QUEUE");
+  if (options.file && !options.printer) {
+    throw UsageError("--file needs --printer QUEUE, the queue to print to");
+  }
+  if (options.wait && !options.file) {
+    throw UsageError("--wait needs --file DOCUMENT, a job to wait for");
+  }
+  if (options.preset && options.settingsFile) {
+    throw UsageError("--preset and --settings both name the settings to start from; give one");
+  }
+  if (options.action != Action::Dialog && !options.stepWords.empty()) {
+    throw UsageError("--list-printers, --list-presets and --delete-preset take no steps");
   }
   return options;
 }
@@ -231,18 +303,28 @@ const char* UsageText() {
          "  --json                     print the final state as JSON\n"
          "  --no-syslog                keep the panels' log lines out of syslog\n"
          "  --script FILE              read steps from FILE (- for standard input)\n"
-         "  --print-to QUEUE           after an accepted print, submit --job FILE with lp\n"
-         "  --job FILE                 the document --print-to submits\n"
+         "  --printer QUEUE            the destination: a queue of the CUPS scheduler\n"
+         "  --file DOCUMENT            after an accepted print, submit DOCUMENT to the queue\n"
+         "  --title TITLE              the job's name (default: the document's file name)\n"
+         "  --wait                     wait for the job's end; exit 1 unless it completed\n"
+         "  --preset NAME              start from preset NAME; store it after print or save\n"
+         "  --list-printers            list the scheduler's queues and their models\n"
+         "  --list-presets             list the stored presets\n"
+         "  --delete-preset NAME       delete a preset\n"
          "\n"
          "Steps:\n"
          "  select FIELD CHOICE|#N     check FIELD on|off\n"
          "  type FIELD TEXT            paste FIELD TEXT\n"
+         "  input FIELD                type the next line of standard input\n"
          "  erase FIELD N              commit FIELD\n"
          "  show|hide|save|restore|summary PANEL\n"
          "  paper NAME WxL             destination ID\n"
          "  print                      state                 close\n"
          "\n"
-         "Exit status: 0 done, 3 printing refused, 2 usage error, 1 PPD or plug-ins not loaded.\n";
+         "Without --file, an accepted print writes its options for lp -o on standard output.\n"
+         "\n"
+         "Exit status: 0 done, 3 printing refused, 2 usage error, 1 PPD, plug-ins, queue,\n"
+         "document or preset not usable, or the job not submitted or not completed.\n";
 }
 
 }  // namespace qvdialog

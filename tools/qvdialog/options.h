@@ -24,10 +24,21 @@ struct PaperSpec {
   double length = 842;
 };
 
+// What qvdialog is asked to do: play the dialog (with steps), or one of the
+// listing and deleting actions that open no dialog.
+enum class Action { Dialog, ListPrinters, ListPresets, DeletePreset };
+
 struct Options {
+  Action action = Action::Dialog;
   std::string ppd;                                 // the destination's PPD
   std::map<std::string, std::string> ppdForQueue;  // queue id to PPD (--ppd-for)
   std::string queueId = "default";
+  std::optional<std::string> printer;  // a CUPS queue: the destination and its PPD
+  std::optional<std::string> file;     // the document an accepted print submits
+  std::optional<std::string> title;    // the job's name
+  bool wait = false;                   // wait for the submitted job's end
+  std::optional<std::string> preset;   // the preset to start from and store
+  std::optional<std::string> deletePreset;
   std::optional<std::vector<std::string>> panels;  // none: every installed one
   std::string pluginFolder;
   std::optional<std::string> settingsFile;
@@ -39,9 +50,7 @@ struct Options {
   bool json = false;
   bool syslog = true;
   std::optional<std::string> scriptFile;  // "-" for standard input
-  std::optional<std::string> printTo;     // queue lp submits accepted jobs to
-  std::optional<std::string> jobFile;
-  std::vector<std::string> stepWords;  // the words after the options
+  std::vector<std::string> stepWords;     // the words after the options
   bool help = false;
 };
 

@@ -22,6 +22,7 @@ constexpr StepForm kStepForms[] = {
     {"check", StepKind::Check, 2, "check FIELD on|off"},
     {"type", StepKind::Type, 2, "type FIELD TEXT"},
     {"paste", StepKind::Paste, 2, "paste FIELD TEXT"},
+    {"input", StepKind::Input, 1, "input FIELD"},
     {"erase", StepKind::Erase, 2, "erase FIELD N"},
     {"commit", StepKind::Commit, 1, "commit FIELD"},
     {"show", StepKind::Show, 1, "show PANEL"},

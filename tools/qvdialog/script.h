@@ -13,6 +13,7 @@ enum class StepKind {
   Check,
   Type,
   Paste,
+  Input,
   Erase,
   Commit,
   Show,

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,13 +28,20 @@ struct DialogRun {
 };
 
 // Runs `qvdialog --no-syslog --plugins <build folder> --json ARGS...` with an
-// English environment, standard input empty.
-inline DialogRun RunDialog(const std::vector<std::string>& args) {
+// English environment changed by `environment` (as RunProgram changes it),
+// `input` on standard input.
+inline DialogRun RunDialog(
+    const std::vector<std::string>& args, const std::string& input = "",
+    const std::map<std::string, std::optional<std::string>>& environment = {}) {
   std::vector<std::string> words = {QVDIALOG_PATH, "--no-syslog", "--plugins", QV_PLUGIN_FOLDER,
                                     "--json"};
   words.insert(words.end(), args.begin(), args.end());
-  const ProgramRun program =
-      RunProgram(words, "", {{"LANGUAGE", "en"}, {"QVDIALOG_PLUGINS", std::nullopt}});
+  std::map<std::string, std::optional<std::string>> changes = {{"LANGUAGE", "en"},
+                                                               {"QVDIALOG_PLUGINS", std::nullopt}};
+  for (const auto& [name, value] : environment) {
+    changes[name] = value;
+  }
+  const ProgramRun program = RunProgram(words, input, changes);
   EXPECT_FALSE(program.signaled) << "qvdialog ended by a signal";
   DialogRun run;
   run.status = program.status;
