@@ -84,8 +84,11 @@ function(qv_add_pde_plugin target)
   # 4. A bundle of the build's plug-in folder is installed (the tests' own
   #    bundles live elsewhere): the module as a target, so that it is stripped
   #    in the package and keeps no build paths, Info.plist and Resources/.
+  #    The targets of these bundles are listed in the global property
+  #    QV_PDE_PLUGIN_TARGETS, for what loads every plug-in of the build.
   get_filename_component(bundle_parent ${ARG_BUNDLE_DIR} DIRECTORY)
   if(bundle_parent STREQUAL QV_PDE_PLUGIN_BUILD_DIR)
+    set_property(GLOBAL APPEND PROPERTY QV_PDE_PLUGIN_TARGETS ${target})
     get_filename_component(bundle_name ${ARG_BUNDLE_DIR} NAME)
     set(destination ${QV_PDE_PLUGIN_INSTALL_DIR}/${bundle_name})
     install(TARGETS ${target} LIBRARY DESTINATION ${destination})

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "filter/border-adjust.h"
+#include "filter/job-copy.h"
+#include "filter/job-output.h"
 #include "filter/line-reader.h"
 #include "filter/pjl-command.h"
 #include "filter/pjl.h"
@@ -130,34 +132,6 @@ int PassOwnPJL(QVInputStream& input, FILE* out, char* line, std::size_t length, 
   return needs_header ? NoSwitchFailure() : kPassOn;
 }
 
-// Copies the rest of the job, adjusting border lines and dropping the
-// end-of-transmission mark that follows the end-of-file comment. Stops at the
-// first failed write and returns its system error number, else 0.
-int CopyJob(QVInputStream& input, FILE* out, char* line, QVBorderState& border) {
-  bool seen_eof_comment = false;
-  std::size_t length = 0;
-  if (ferror_unlocked(out)) {
-    return errno != 0 ? errno : EIO;
-  }
-  while (!input.eof()) {
-    if (!ReadLine(line, &length, input)) {
-      break;
-    }
-    QVBorderAdjustLine(border, line, &length);
-    // Both tests look at the text up to the line's first zero byte.
-    if (std::strcmp(line, "%%EOF\n") == 0) {
-      seen_eof_comment = true;
-    } else if (seen_eof_comment && line[0] == '\x04' && line[1] == '\0') {
-      continue;
-    }
-    WriteLine(out, line, length);
-    if (ferror_unlocked(out)) {
-      return errno != 0 ? errno : EIO;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t* options,
@@ -199,7 +173,11 @@ int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t
 
   // 4. The rest of the job.
   QVBorderState border = QVBorderStateForJob(num_options, options);
-  int write_error = CopyJob(input, out, line, border);
+  int write_error = 0;
+  {
+    QVJobOutput job_output(out);
+    write_error = QVCopyJob(input, job_output, border);
+  }
   if (write_error == 0 && input.error() != 0) {
     return ReadFailure(input);
   }

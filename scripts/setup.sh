@@ -12,6 +12,7 @@ packages=(
   libpappl-dev libjpeg-dev cups-ipp-utils poppler-utils chromium
   python3 xxd time openssl strace
   dpkg-dev file lintian
+  clang libclang-rt-14-dev llvm-14 valgrind
 )
 
 missing=()

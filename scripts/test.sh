@@ -4,7 +4,9 @@
 # that the sources are formatted, and builds the Debian package from the plain
 # build and checks it (lintian, installing and removing it). With CI=true a
 # skipped test fails the run: CI has everything every test needs, so a skip
-# there means a test went unseen.
+# there means a test went unseen. Last, builds the fuzz targets with clang,
+# replays their corpora and fuzzes each for a few seconds (QV_FUZZ_SECONDS,
+# default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -35,3 +37,11 @@ tests/package/package-check.sh "$deb" build/bin/ipp-job-client
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 run_tests build-sanitize
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j "$jobs" --target fuzz-targets
+fuzz/run.sh --replay
+fuzz_work=$(mktemp -d)
+trap 'rm -rf "$fuzz_work"' EXIT
+QV_FUZZ_WORK=$fuzz_work fuzz/run.sh "${QV_FUZZ_SECONDS:-5}"

@@ -61,10 +61,17 @@ Value FromNode(plist_t node, bool mutableContainers, int depth) {
       plist_get_date_val(node, &seconds, &microseconds);
       return Value::real(seconds + microseconds / 1e6);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+      // A string may hold zero bytes (XML and binary lists allow them); the
+      // copying getter asserts that there are none and would abort, so the
+      // text is taken with its length.
+      uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      return Value(text != nullptr ? std::string(text, length) : std::string());
+    }
     case PLIST_KEY: {
       char* text = nullptr;
-      plist_get_string_val(node, &text);
+      plist_get_key_val(node, &text);
       Value value(text != nullptr ? std::string(text) : std::string());
       std::free(text);
       return value;

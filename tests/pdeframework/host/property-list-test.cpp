@@ -86,6 +86,15 @@ TEST(PropertyListTest, BadInputGivesNoneWithAReason) {
   }
 }
 
+TEST(PropertyListTest, StringsKeepTheirZeroBytes) {
+  const std::string xml =
+      std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Fold</key><string>") +
+      std::string("a\0\0b", 4) + "</string></dict></plist>";
+  const Value back = ParsePropertyList(xml, true);
+  ASSERT_TRUE(back.isDictionary());
+  EXPECT_EQ(back.asDictionary()->get("Fold").stringValue(), std::string("a\0\0b", 4));
+}
+
 TEST(PropertyListTest, FilesAreReadAndWritten) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("qv-plist-" + std::to_string(::getpid()) + ".plist");
