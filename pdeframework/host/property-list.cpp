@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -63,11 +64,13 @@ Value FromNode(plist_t node, bool mutableContainers, int depth) {
     }
     case PLIST_STRING: {
       // A string may hold zero bytes (XML and binary lists allow them); the
-      // copying getter asserts that there are none and would abort, so the
-      // text is taken with its length.
+      // copying getter asserts that there are none and would abort. libplist
+      // keeps no byte after the first zero byte (it reads an XML string's
+      // rest as zero bytes), so the text ends there, as it would for any
+      // reader of C strings.
       uint64_t length = 0;
       const char* text = plist_get_string_ptr(node, &length);
-      return Value(text != nullptr ? std::string(text, length) : std::string());
+      return Value(text != nullptr ? std::string(text, strnlen(text, length)) : std::string());
     }
     case PLIST_KEY: {
       char* text = nullptr;

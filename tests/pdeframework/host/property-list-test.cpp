@@ -86,13 +86,31 @@ TEST(PropertyListTest, BadInputGivesNoneWithAReason) {
   }
 }
 
-TEST(PropertyListTest, StringsKeepTheirZeroBytes) {
-  const std::string xml =
-      std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Fold</key><string>") +
-      std::string("a\0\0b", 4) + "</string></dict></plist>";
-  const Value back = ParsePropertyList(xml, true);
-  ASSERT_TRUE(back.isDictionary());
-  EXPECT_EQ(back.asDictionary()->get("Fold").stringValue(), std::string("a\0\0b", 4));
+TEST(PropertyListTest, StringsEndAtTheirFirstZeroByte) {
+  // A string holding zero bytes must not abort the reader (libplist's copying
+  // getter asserts on them); in XML and in binary lists it reads as its text
+  // before the first zero byte.
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"xml", std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Fold</key>"
+                          "<string>") +
+                  std::string("a\0\0b", 4) + "</string></dict></plist>"},
+      // A dictionary { "Fold": "a\0\0b" } as an ASCII string object.
+      {"binary", std::string("bplist00\xd1\x01\x02\x54"
+                             "Fold\x54"
+                             "a\0\0b\x08\x0b\x10",
+                             24) +
+                     std::string("\0\0\0\0\0\0\x01\x01", 8) + std::string("\0\0\0\0\0\0\0\x03", 8) +
+                     std::string(8, '\0') + std::string("\0\0\0\0\0\0\0\x15", 8)},
+  };
+  for (const Case& c : cases) {
+    const Value back = ParsePropertyList(c.bytes, true);
+    ASSERT_TRUE(back.isDictionary()) << c.name;
+    EXPECT_EQ(back.asDictionary()->get("Fold").stringValue(), "a") << c.name;
+  }
 }
 
 TEST(PropertyListTest, FilesAreReadAndWritten) {
