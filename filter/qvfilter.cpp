@@ -43,6 +43,15 @@ struct JobResources {
   }
 };
 
+// Widens a pipe to 1 MiB, the most an unprivileged process may ask for, so
+// the filters on either side of it switch turns a sixteenth as often as with
+// the 64 KiB default. Anything that is not a pipe, or a refusal, is left as it
+// was: the job runs the same, only slower.
+void WidenPipe(int fd) {
+  constexpr int kPipeBytes = 1 << 20;
+  fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -67,6 +76,8 @@ int main(int argc, char* argv[]) {
       return 1;
     }
   }
+  WidenPipe(job.input_fd);
+  WidenPipe(STDOUT_FILENO);
   QVInputStream input(job.input_fd);
   const QVJobIdentity identity{argv[3], argv[2]};
 
