@@ -11,10 +11,10 @@
 #include <optional>
 #include <set>
 
-#include "pdeframework/context/system-log.h"
 #include "pdeframework/controls/headless-check-box.h"
 #include "pdeframework/controls/headless-pop-up-button.h"
 #include "pdeframework/controls/headless-text-field.h"
+#include "pdeframework/host/system-log.h"
 #include "pdeframework/host/unicode-text.h"
 
 namespace qv {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pdeframework/context/system-log.h"
 #include "pdeframework/host/notification-center.h"
+#include "pdeframework/host/system-log.h"
 
 namespace qv {
 

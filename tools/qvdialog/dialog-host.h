@@ -15,13 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pdeframework/context/system-log.h"
 #include "pdeframework/controls/control.h"
 #include "pdeframework/controls/text-field.h"
 #include "pdeframework/controls/user-action.h"
 #include "pdeframework/host/host-callback.h"
 #include "pdeframework/host/pde-plugin.h"
 #include "pdeframework/host/plugin-module.h"
+#include "pdeframework/host/system-log.h"
 #include "tools/qvdialog/options.h"
 #include "tools/qvdialog/script.h"
 

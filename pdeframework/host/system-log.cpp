@@ -1,6 +1,6 @@
 // The system log: syslog, standard error and the host's hooks.
 
-#include "pdeframework/context/system-log.h"
+#include "pdeframework/host/system-log.h"
 
 #include <syslog.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The system log: formatted messages reach hooks, captures and standard error.
 
-#include "pdeframework/context/system-log.h"
+#include "pdeframework/host/system-log.h"
 
 #include <gtest/gtest.h>
 
