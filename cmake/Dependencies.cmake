@@ -25,3 +25,7 @@ pkg_check_modules(XML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 add_library(Qv::xml2 ALIAS PkgConfig::XML2)
 
 find_package(nlohmann_json 3 REQUIRED)
+
+# GTK 4, for the desktop front end and its widgets only (never the plug-ins).
+pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
+add_library(Qv::gtk4 ALIAS PkgConfig::GTK4)

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
+  libgtk-4-dev adwaita-icon-theme fonts-dejavu-core xvfb xauth
   python3 xxd time
 )
 

@@ -13,9 +13,8 @@
 #include <iostream>
 
 #include "pdeframework/controls/alert.h"
-#include "pdeframework/controls/headless-check-box.h"
-#include "pdeframework/controls/headless-pop-up-button.h"
-#include "pdeframework/controls/headless-text-field.h"
+#include "pdeframework/controls/check-box.h"
+#include "pdeframework/controls/pop-up-button.h"
 #include "pdeframework/host/bundle.h"
 #include "pdeframework/host/notification-center.h"
 #include "pdeframework/host/platform-process.h"
@@ -237,10 +236,16 @@ void DialogHost::createPanels() {
     plugIn.panel = std::move(panels->front());
     plugIn.summary.reset();
   }
+  if (panelsObserver_) {
+    panelsObserver_(true);
+  }
 }
 
 // Destroys every panel (the plug-ins stay).
 void DialogHost::destroyPanels() {
+  if (panelsObserver_) {
+    panelsObserver_(false);
+  }
   editing_ = nullptr;
   editingName_.clear();
   for (PlugIn& plugIn : plugIns_) {
@@ -277,6 +282,10 @@ void DialogHost::shutDown() {
   plugIns_.clear();
   callback_.setPPD(nullptr);
   ppd_.reset();
+  for (const std::string& path : temporaryPPDs_) {
+    std::remove(path.c_str());
+  }
+  temporaryPPDs_.clear();
 }
 
 // Moves the alerts the platform recorded into the state.
@@ -290,6 +299,7 @@ void DialogHost::collectAlerts() {
 
 // Sets the document's paper.
 void DialogHost::setPaper(const PaperSpec& paper) {
+  paperName_ = paper.name;
   qv::PageFormat& format = callback_.document();
   format.setPaper(qv::Paper{paper.name});
   format.setUnadjustedPaperRect(PMRect{0, 0, paper.length, paper.width});
@@ -302,7 +312,7 @@ void DialogHost::endEditing(StepRecord& record) {
   if (editing_ == nullptr) {
     return;
   }
-  auto* field = static_cast<qv::HeadlessTextField*>(editing_);
+  qv::TextField* field = editing_;
   if (field->isEditing()) {
     const qv::UserActionResult result = field->userEndEditing();
     if (result != qv::UserActionResult::Done && result != qv::UserActionResult::Refused) {
@@ -456,7 +466,7 @@ void DialogHost::runControlStep(const Step& step, StepRecord& record) {
   // 2. The gesture.
   switch (step.kind) {
     case StepKind::Select: {
-      auto& popUp = static_cast<qv::HeadlessPopUpButton&>(*found.control);
+      auto& popUp = static_cast<qv::PopUpButton&>(*found.control);
       const std::string& choice = step.arg(1);
       int index = -1;
       if (choice.size() > 1 && choice[0] == '#' &&
@@ -476,15 +486,14 @@ void DialogHost::runControlStep(const Step& step, StepRecord& record) {
       break;
     }
     case StepKind::Check:
-      Record(
-          record,
-          static_cast<qv::HeadlessCheckBox&>(*found.control).userSetChecked(step.arg(1) == "on"));
+      Record(record,
+             static_cast<qv::CheckBox&>(*found.control).userSetChecked(step.arg(1) == "on"));
       break;
     case StepKind::Type:
     case StepKind::Paste:
     case StepKind::Erase:
     case StepKind::Commit: {
-      auto& entry = static_cast<qv::HeadlessTextField&>(*found.control);
+      auto& entry = static_cast<qv::TextField&>(*found.control);
       qv::UserActionResult result = qv::UserActionResult::Done;
       if (step.kind == StepKind::Type) {
         result = entry.userType(step.arg(1));
@@ -653,6 +662,46 @@ Json DialogHost::state() {
   json["destination"] = {{"queueId", queueId_},
                          {"ppd", ppdPath_ ? Json(*ppdPath_) : Json(nullptr)}};
   return json;
+}
+
+// The open panels.
+std::vector<DialogHost::OpenPanel> DialogHost::openPanels() const {
+  std::vector<OpenPanel> open;
+  for (const PlugIn& plugIn : plugIns_) {
+    if (plugIn.panel) {
+      open.push_back({plugIn.name, plugIn.panel.get()});
+    }
+  }
+  return open;
+}
+
+// Sets who hears of panels opening and closing.
+void DialogHost::setPanelsObserver(std::function<void(bool opened)> observer) {
+  panelsObserver_ = std::move(observer);
+}
+
+// The live print settings.
+qv::DictionaryRef DialogHost::printSettings() {
+  return callback_.settings().dictionary();
+}
+
+// Whether a queue has its own PPD.
+bool DialogHost::hasPPDForQueue(const std::string& queueId) const {
+  return options_.ppdForQueue.count(queueId) != 0;
+}
+
+// Gives a queue its PPD.
+void DialogHost::setPPDForQueue(const std::string& queueId, const std::string& ppd,
+                                bool temporary) {
+  options_.ppdForQueue[queueId] = ppd;
+  if (temporary) {
+    temporaryPPDs_.push_back(ppd);
+  }
+}
+
+// The last step's reason or message.
+std::string DialogHost::lastStepReason() const {
+  return steps_.empty() ? std::string() : steps_.back().reason;
 }
 
 // The state as indented JSON text; bytes that are not UTF-8 (a step's text may

@@ -7,6 +7,7 @@
 
 #include <cups/ppd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -76,6 +77,29 @@ class DialogHost {
   // Destroys the panels, the plug-ins and their modules, then the PPD.
   void shutDown();
 
+  // What a front end with a window needs.
+  //
+  // The open panels, in opening order.
+  struct OpenPanel {
+    std::string name;
+    PDEPanel* panel;
+  };
+  std::vector<OpenPanel> openPanels() const;
+  // Told after new panels opened (true) and before the open ones close (false).
+  void setPanelsObserver(std::function<void(bool opened)> observer);
+  const std::string& queueId() const { return queueId_; }
+  // The destination's PPD, or null.
+  ppd_file_t* ppd() const { return ppd_.get(); }
+  const std::string& paperName() const { return paperName_; }
+  // The live print settings.
+  qv::DictionaryRef printSettings();
+  // Whether a queue has a PPD of its own; gives one (`temporary`: a file this
+  // host removes when it shuts down).
+  bool hasPPDForQueue(const std::string& queueId) const;
+  void setPPDForQueue(const std::string& queueId, const std::string& ppd, bool temporary);
+  // The reason or message of the last step, "" when it had none.
+  std::string lastStepReason() const;
+
  private:
   // One plug-in: its module, its principal class and the panel it made.
   // Members are destroyed panel first, module last.
@@ -123,6 +147,9 @@ class DialogHost {
   qv::TextField* editing_ = nullptr;  // the entry field being edited, if any
   std::string editingName_;
   bool printRefused_ = false;
+  std::string paperName_;
+  std::function<void(bool opened)> panelsObserver_;
+  std::vector<std::string> temporaryPPDs_;
 };
 
 }  // namespace qvdialog

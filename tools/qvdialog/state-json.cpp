@@ -2,9 +2,9 @@
 
 #include "tools/qvdialog/state-json.h"
 
-#include "pdeframework/controls/headless-check-box.h"
-#include "pdeframework/controls/headless-pop-up-button.h"
-#include "pdeframework/controls/headless-text-field.h"
+#include "pdeframework/controls/check-box.h"
+#include "pdeframework/controls/pop-up-button.h"
+#include "pdeframework/controls/text-field.h"
 
 namespace qvdialog {
 
@@ -68,7 +68,7 @@ std::size_t CharacterCount(const std::string& text) {
 }
 
 // A pop-up: its state and items.
-Json PopUpToJson(const qv::HeadlessPopUpButton& popUp) {
+Json PopUpToJson(const qv::PopUpButton& popUp) {
   Json items = Json::array();
   for (int i = 0; i < popUp.numberOfItems(); ++i) {
     const qv::MenuItem* item = popUp.itemAtIndex(i);
@@ -140,10 +140,10 @@ Json ControlsToJson(const qv::View* view) {
       case qv::ControlKind::View:
         continue;
       case qv::ControlKind::PopUpButton:
-        json = PopUpToJson(static_cast<const qv::HeadlessPopUpButton&>(*control));
+        json = PopUpToJson(static_cast<const qv::PopUpButton&>(*control));
         break;
       case qv::ControlKind::CheckBox: {
-        const auto& box = static_cast<const qv::HeadlessCheckBox&>(*control);
+        const auto& box = static_cast<const qv::CheckBox&>(*control);
         json["enabled"] = box.isEnabled();
         json["hidden"] = !box.isShown();
         json["title"] = box.title();
@@ -152,7 +152,7 @@ Json ControlsToJson(const qv::View* view) {
       }
       case qv::ControlKind::TextField:
       case qv::ControlKind::SecureTextField: {
-        const auto& field = static_cast<const qv::HeadlessTextField&>(*control);
+        const auto& field = static_cast<const qv::TextField&>(*control);
         json["enabled"] = field.isEnabled();
         json["hidden"] = !field.isShown();
         json["secure"] = field.isSecure();
@@ -165,7 +165,7 @@ Json ControlsToJson(const qv::View* view) {
         break;
       }
       case qv::ControlKind::StaticText: {
-        const auto& label = static_cast<const qv::HeadlessTextField&>(*control);
+        const auto& label = static_cast<const qv::TextField&>(*control);
         json["text"] = label.stringValue();
         json["color"] = label.textColor() == qv::TextColor::Gray ? "gray" : "black";
         break;
