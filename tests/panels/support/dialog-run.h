@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,15 +27,18 @@ struct DialogRun {
   Json state;
 };
 
-// Runs `qvdialog --no-syslog --plugins <build folder> --json ARGS...` with an
-// English environment, standard input empty.
-inline DialogRun RunDialog(const std::vector<std::string>& args) {
-  std::vector<std::string> words = {QVDIALOG_PATH, "--no-syslog", "--plugins", QV_PLUGIN_FOLDER,
+// Runs a dialog front end (qvdialog, or qvprint with the same options) as
+// `PROGRAM --no-syslog --plugins <build folder> --json ARGS...` with an
+// English environment and `environment` added, standard input empty.
+inline DialogRun RunFrontEnd(const std::string& frontEnd, const std::vector<std::string>& args,
+                             std::map<std::string, std::optional<std::string>> environment = {}) {
+  std::vector<std::string> words = {frontEnd, "--no-syslog", "--plugins", QV_PLUGIN_FOLDER,
                                     "--json"};
   words.insert(words.end(), args.begin(), args.end());
-  const ProgramRun program =
-      RunProgram(words, "", {{"LANGUAGE", "en"}, {"QVDIALOG_PLUGINS", std::nullopt}});
-  EXPECT_FALSE(program.signaled) << "qvdialog ended by a signal";
+  environment["LANGUAGE"] = "en";
+  environment["QVDIALOG_PLUGINS"] = std::nullopt;
+  const ProgramRun program = RunProgram(words, "", environment);
+  EXPECT_FALSE(program.signaled) << words[0] << " ended by a signal";
   DialogRun run;
   run.status = program.status;
   run.out = program.out;
@@ -61,6 +66,11 @@ inline const Json& DialogPanel(const Json& state, const std::string& name) {
     }
   }
   return none;
+}
+
+// Runs qvdialog (see RunFrontEnd).
+inline DialogRun RunDialog(const std::vector<std::string>& args) {
+  return RunFrontEnd(QVDIALOG_PATH, args);
 }
 
 // The choice keyword of a pop-up's selected item in a state; "" for none.

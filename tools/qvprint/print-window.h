@@ -1,0 +1,89 @@
+// qvprint's window: printer chooser, paper, copies, one page per panel with
+// the title its plug-in gives, a summary page, presets, Print and Cancel. It
+// is a thin shell over the dialog host: every choice the user makes in the
+// window becomes one of the host's steps, and the panels' own controls are
+// the plug-ins' widgets, made by the GTK widget factory.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/qvdialog/dialog-host.h"
+
+namespace qvprint {
+
+// How the window's run ended.
+enum class Outcome { Cancelled, Printed, PrintRefused, Failed };
+
+class PrintWindow {
+ public:
+  // `autoAlerts`: alerts close themselves with their default button (scripts).
+  PrintWindow(qvdialog::DialogHost& host, bool autoAlerts);
+  ~PrintWindow();
+  PrintWindow(const PrintWindow&) = delete;
+  PrintWindow& operator=(const PrintWindow&) = delete;
+
+  GtkWindow* window() const { return window_; }
+
+  // Shows the window and waits until it is drawn.
+  void present();
+  // Runs until the user prints, cancels or closes the window.
+  Outcome runUntilDone();
+  // Presses a button as the user would ("print" or "cancel").
+  void press(const std::string& button);
+  // The outcome so far.
+  Outcome outcome() const { return outcome_; }
+
+  // Writes one PNG per open panel page (and the summary page) into `folder`,
+  // named after the panels; returns the files written, or throws
+  // qvdialog::HostError.
+  std::vector<std::string> screenshots(const std::string& folder);
+
+  // Lets GTK handle everything pending; with `drawn`, until the window is
+  // laid out and drawn too.
+  static void Settle(bool drawn = false);
+
+  // The window's size, as the screenshots have it.
+  int width() const;
+  int height() const;
+
+ private:
+  void build();
+  void fillPrinters();
+  void fillPapers();
+  void rebuildPages();
+  void removePages();
+  void refreshSummary();
+  void setStatus(const std::string& text);
+  void runStep(const std::vector<std::string>& words);
+  void print();
+  void finish(Outcome outcome);
+
+  static void OnPrinterChanged(GtkComboBox* combo, gpointer self);
+  static void OnPaperChanged(GtkComboBox* combo, gpointer self);
+  static void OnPageSwitched(GtkNotebook* notebook, GtkWidget* page, guint index, gpointer self);
+  static void OnPrint(GtkButton* button, gpointer self);
+  static void OnCancel(GtkButton* button, gpointer self);
+  static gboolean OnCloseRequest(GtkWindow* window, gpointer self);
+
+  qvdialog::DialogHost& host_;
+  GtkWindow* window_ = nullptr;  // owned by GTK's list of top-level windows
+  GtkWidget* printers_ = nullptr;
+  GtkWidget* papers_ = nullptr;
+  GtkWidget* copies_ = nullptr;
+  GtkWidget* notebook_ = nullptr;
+  GtkWidget* summary_ = nullptr;
+  GtkWidget* status_ = nullptr;
+  GtkWidget* printButton_ = nullptr;
+  GtkWidget* cancelButton_ = nullptr;
+  std::vector<GtkWidget*> panelPages_;  // the notebook's pages of the open panels
+  std::vector<std::string> queueIds_;   // the chooser's queues, in its order
+  bool filling_ = false;                // the window fills a chooser itself
+  bool done_ = false;
+  Outcome outcome_ = Outcome::Cancelled;
+};
+
+}  // namespace qvprint
