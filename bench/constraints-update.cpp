@@ -17,10 +17,19 @@
 // for the finishing panel's refresh right after the user picked a forbidden
 // choice (the update moves that control; writing the move marks the PPD,
 // and libcups' ppdMarkOption checks all conflicts once more).
+//
+// Last, the security panel as the print dialog loads it (its built bundle, on
+// the sample PPD, secure print with an ID and a password): one keystroke in
+// the ID field and the panel's whole refresh when the field is committed
+// (entries written with the password enciphered, constraints, entries read
+// back and deciphered, enabling rules). Target: under 1 ms. The sample key
+// configuration is used unless QV_CIPHER_CONFIG names another.
 
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <array>
 #include <cstdio>
@@ -42,6 +51,7 @@
 #include "pdeframework/controls/headless-pop-up-button.h"
 #include "pdeframework/controls/headless-text-field.h"
 #include "pdeframework/host/host-callback.h"
+#include "pdeframework/host/plugin-module.h"
 #include "pdeframework/table/control-table.h"
 #include "pdeframework/table/value-helpers.h"
 
@@ -346,6 +356,91 @@ struct BenchDialog {
   std::vector<std::unique_ptr<BenchPanel>> panels;
 };
 
+// The security panel loaded from its built bundle on a dialog of its own,
+// with secure print chosen and an ID and a password typed, so that every
+// refresh writes, enciphers, reads back and deciphers its entries.
+class SecurityPanelBench {
+ public:
+  explicit SecurityPanelBench(const std::string& ppdPath) : ppd_(ppdOpenFile(ppdPath.c_str())) {
+    // 1. The dialog on the PPD.
+    if (!ppd_) {
+      throw std::runtime_error("cannot open " + ppdPath);
+    }
+    ppdMarkDefaults(ppd_.get());
+    host_.setPPD(ppd_.get());
+    host_.session().setCurrentPrinter(qv::Printer{"TALVERIN_770"});
+    host_.document() = qv::PageFormat(qv::Paper{"iso-a4"}, kPMPortrait, PMRect{0, 0, 842, 595});
+
+    // 2. The plug-in and its panel, as the print dialog makes them.
+    const std::string bundle = std::string(QV_PLUGIN_FOLDER) + "/SecurityPane.plugin";
+    module_ = qv::PlugInModule::load(qv::Bundle::bundleWithPath(bundle));
+    plugIn_ = module_ ? module_->createPlugIn() : nullptr;
+    auto panels =
+        plugIn_ ? plugIn_->PDEPanelsForType(kGeneralPrintDialogTypeIDStr, &host_) : std::nullopt;
+    if (!panels || panels->size() != 1) {
+      throw std::runtime_error("cannot make the security panel from " + bundle);
+    }
+    panel_ = std::move(panels->front());
+  }
+
+  // Secure print, an ID and a password; false when the panel refuses them.
+  bool prepare() {
+    auto* waitMode = static_cast<qv::HeadlessPopUpButton*>(control("waitModePopUp"));
+    auto* password = static_cast<qv::HeadlessTextField*>(control("securePasswordEditText"));
+    id_ = static_cast<qv::HeadlessTextField*>(control("secureIDEditText"));
+    if (waitMode->userSelectItem(waitMode->indexOfItemWithRepresentedObject("secure")) !=
+            qv::UserActionResult::Done ||
+        id_->userType("1234") != qv::UserActionResult::Done ||
+        id_->userEndEditing() != qv::UserActionResult::Done ||
+        password->userType("pw12") != qv::UserActionResult::Done ||
+        password->userEndEditing() != qv::UserActionResult::Done) {
+      return false;
+    }
+    return true;
+  }
+
+  // The panel first, then the model dictionary it made, then its module.
+  ~SecurityPanelBench() {
+    panel_.reset();
+    const qv::DictionaryRef settings = host_.settings().dictionary();
+    while (!settings->isEmpty()) {
+      settings->remove(settings->entries().back().first);
+    }
+    plugIn_.reset();
+    module_.reset();
+  }
+
+  // One keystroke in the ID field (a fifth digit, or erasing it again), then
+  // Return: the field's action refreshes the panel.
+  void keystrokeAndRefresh() {
+    typed_ = !typed_;
+    if (typed_) {
+      id_->userType("5");
+    } else {
+      id_->userDeleteBackward();
+    }
+    id_->userEndEditing();
+  }
+
+ private:
+  // A control of the panel by field name.
+  qv::Control* control(const char* name) {
+    qv::Control* found = panel_->panelView()->controlNamed(name);
+    if (found == nullptr) {
+      throw std::runtime_error(std::string("the security panel has no ") + name);
+    }
+    return found;
+  }
+
+  PPDFile ppd_;
+  qv::HostCallback host_;
+  std::unique_ptr<qv::PlugInModule> module_;
+  std::unique_ptr<PDEPlugIn> plugIn_;
+  std::unique_ptr<PDEPanel> panel_;
+  qv::HeadlessTextField* id_ = nullptr;
+  bool typed_ = false;
+};
+
 // Google Benchmark's console table, with each run's CPU time per iteration kept.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
@@ -384,6 +479,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::filesystem::remove(generatedPath);
+
+  // The security panel enciphers with the sample keys unless told otherwise.
+  setenv("QV_CIPHER_CONFIG", QV_SAMPLE_KEY_CONFIG, 0);
+  std::unique_ptr<SecurityPanelBench> security;
+  try {
+    security = std::make_unique<SecurityPanelBench>(samplePath);
+    if (!security->prepare()) {
+      throw std::runtime_error("cannot type into the security panel");
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "constraints-update: " << error.what() << "\n";
+    return 1;
+  }
+  benchmark::RegisterBenchmark("keystroke-and-refresh/sample/security",
+                               [&security](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   security->keystrokeAndRefresh();
+                                 }
+                               })
+      ->Unit(benchmark::kMicrosecond);
 
   for (auto& [ppdName, dialog] : dialogs) {
     BenchDialog* bench = dialog.get();
@@ -457,6 +572,13 @@ int main(int argc, char** argv) {
     }
     print("update-with-move/" + ppdName + "/finishing", "finishing, one move",
           dialog->panels[1]->localCount());
+  }
+
+  const auto refresh = reporter.nanoseconds.find("keystroke-and-refresh/sample/security");
+  if (refresh != reporter.nanoseconds.end()) {
+    std::printf("\nSecurity panel on the sample PPD, one keystroke and the refresh after it:\n");
+    std::printf("%12.1f us CPU time (target: under 1000 us) %s\n", refresh->second / 1e3,
+                refresh->second < 1e6 ? "met" : "NOT MET");
   }
   return 0;
 }

@@ -82,8 +82,7 @@ bool QVPanelTemplate::initWithCallback(PDEPluginCallback* callback,
         kPMPrintDestinationPaperDidChangeNotification, nullptr);
     observing_ = true;
     getPPDSettingsFromPrintSettings();
-    writePPDSettingsToPrintSettings();
-    updateUI();
+    firstRefresh();
     return true;
   }
 
@@ -91,6 +90,12 @@ bool QVPanelTemplate::initWithCallback(PDEPluginCallback* callback,
   pdePluginCallbackObject = nullptr;
   pluginBundle.reset();
   return false;
+}
+
+// Writes the rows' values to the model dictionary, then refreshes.
+void QVPanelTemplate::firstRefresh() {
+  writePPDSettingsToPrintSettings();
+  updateUI();
 }
 
 // Releases what the panel holds and stops observing the paper notification.

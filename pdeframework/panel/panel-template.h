@@ -93,13 +93,19 @@ class QVPanelTemplate : public PDEPanel, public qv::NibOwner {
   // refresh. The panel's named action (FinishingAction, SetupAction) runs it.
   void PanelAction(qv::Control& sender);
 
-  // The panel's own operations.
-  void ControlTable();
-  void updateUI();
+  // The panel's own operations. A panel class whose steps differ from the
+  // template's (the security panel's entry fields and encoded values)
+  // overrides the first four.
+  virtual void ControlTable();
+  virtual void updateUI();
+  virtual void getPPDSettingsFromPrintSettings();
+  virtual void writePPDSettingsToPrintSettings();
   void UpdateCST();
-  void getPPDSettingsFromPrintSettings();
-  void writePPDSettingsToPrintSettings();
   void updatePaperSize(const qv::Notification& notification);
+
+  // The end of creation, once the stored values are in the rows: they go
+  // back to the model dictionary, then the panel refreshes.
+  virtual void firstRefresh();
 
   // The template's fields, in the order the panels declare them (the
   // control fields and the panel value table are the panel class's).

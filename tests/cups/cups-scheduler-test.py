@@ -14,7 +14,8 @@ Checked:
   that every border rectangle is moved inward by one unit of the page.
 
 Skips (exit status 77) when not run as root or when the CUPS programs are
-missing; CI runs it as root with them installed.
+missing. Under CI=true it fails instead: CI runs it as root with them installed,
+so a skip there would hide the only test of the whole road.
 """
 
 import argparse
@@ -38,7 +39,10 @@ UEL = b"\x1b%-12345X"
 
 
 def skip(reason):
-    """Leaves with ctest's skip status and says why."""
+    """Leaves with ctest's skip status and says why; under CI=true, fails."""
+    if os.environ.get("CI") == "true":
+        print(f"FAIL: cannot run under CI: {reason}")
+        sys.exit(1)
     print(f"SKIP: {reason}")
     sys.exit(SKIP)
 

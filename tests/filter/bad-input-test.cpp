@@ -65,42 +65,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadJobCase>& info) { return info.param.name; });
 
 // CUPS hands the filter all options in one argument, which the system limits
-// to 128 KiB; each run carries one value of 100 kB.
+// to 128 KiB; each run carries one value of 100 kB. Decoded values stop at
+// 1023 bytes: "77" decodes to "w", and "ww" as MFP text to the byte B7.
 TEST(BadSettings, HugeAndMalformedValuesKeepTheHeaderWellFormed) {
   const std::string huge(100 * 1024, '7');
+  // The header's lines up to the hold lines, for a job named `job`.
+  const auto names = [](const std::string& job) {
+    return "@PJL COMMENT \"HEADER TALVERIN 770 PS\"\n"
+           "@PJL COMMENT \"Driver version : 1.4.0\"\n"
+           "@PJL SET STRINGCODESET = UTF8\n"
+           "@PJL SET JOBNAME = \"" +
+           job +
+           "\"\n"
+           "@PJL SET USERNAME = \"lp-user\"\n"
+           "@PJL SET QVCOE = 72\n";
+  };
+  const std::string secure = "@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n";
   const struct {
     const char* name;
     std::string options;
-    std::string line;
+    std::string header;  // between the job line and the language switch
   } cases[] = {
       {"huge secure ID", "WaitMode=secure talverin.printers.770.secureName=" + huge,
-       "@PJL SET QVJOBID = \"" + std::string(1023, 'w') + "\"\n"},
+       names("doc") + secure + "@PJL SET QVJOBID = \"" + std::string(1023, 'w') + "\"\n"},
       {"huge key",
        "WaitMode=secure talverin.printers.770.secureName=31 "
        "talverin.printers.770.secureKey=" +
            huge,
-       "@PJL SET HOLDKEY = \"" + std::string(511, '\xB7') + "\"\n"},
-      {"huge job name", "com.apple.print.JobInfo.PMJobName=" + huge,
-       "@PJL SET JOBNAME = \"" + std::string(1023, '7') + "\"\n"},
+       names("doc") + secure + "@PJL SET QVJOBID = \"1\"\n@PJL SET HOLDKEY = \"" +
+           std::string(511, '\xB7') + "\"\n"},
+      {"huge job name", "com.apple.print.JobInfo.PMJobName=" + huge, names(std::string(1023, '7'))},
       {"huge box file name",
        "WaitMode=store talverin.printers.770.boxNumber=31 "
        "talverin.printers.770.boxFileName=" +
            huge,
-       "@PJL SET BOXFILENAME = \"" + std::string(1023, 'w') + "\"\n"},
+       names("doc") + "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 1\n@PJL SET BOXFILENAME = \"" +
+           std::string(1023, 'w') + "\"\n"},
       {"malformed MFP", "QVSectionManagement=true talverin.printers.770.sectionName=:",
-       "@PJL SET QVSECTIONNAME = \"\"\n"},
+       names("doc") + "@PJL SET QVSECTIONNAME = \"\"\n"},
+      // "%%" decodes to "E" and the unpaired "%" to nothing; "3g3" reads as
+      // the characters 3 and 3, which decode to the byte 03.
       {"malformed hexadecimal key",
        "QVAuthentication=true talverin.printers.770.userName=%%% "
        "talverin.printers.770.userKey=3g3",
-       "@PJL SET QVUSERNAME = \"E\"\n"},
+       names("doc") + "@PJL SET BOXHOLDTYPE = PRIVATE\n@PJL SET QVUSERNAME = \"E\"\n"
+                      "@PJL SET QVUSERKEY = \"\x03\"\n"},
   };
   for (const auto& c : cases) {
     const FilterRun run = RunFilter({JobArgs(c.options), "%!PS\n"});
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(run.err, "") << c.name;
-    EXPECT_TRUE(run.out.starts_with("\033%-12345X@PJL JOB\n")) << c.name;
-    EXPECT_TRUE(run.out.ends_with("@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS\n" + kTrailer)) << c.name;
-    EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name;
+    EXPECT_EQ(run.out, "\033%-12345X@PJL JOB\n" + c.header +
+                           "@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS\n" + kTrailer)
+        << c.name;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/program-run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,6 +73,10 @@ FilterRun RunFilter(const FilterInvocation& invocation) {
     } else {
       dup2(out, STDOUT_FILENO);
     }
+    // A sanitizer report gets an exit status of its own.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      setenv(name, qvtest::WithSanitizerExitCode(std::getenv(name)).c_str(), 1);
+    }
     if (invocation.ppd_set) {
       setenv("PPD", invocation.ppd.c_str(), 1);
     } else {
@@ -95,5 +101,7 @@ FilterRun RunFilter(const FilterInvocation& invocation) {
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   run.out = ReadFile(out_path);
   run.err = ReadFile(err_path);
+  EXPECT_NE(run.status, qvtest::kSanitizerExitCode) << "reported by a sanitizer:\n" << run.err;
+  EXPECT_FALSE(qvtest::HoldsSanitizerReport(run.err)) << "reported by a sanitizer:\n" << run.err;
   return run;
 }

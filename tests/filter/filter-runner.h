@@ -22,6 +22,8 @@ struct FilterInvocation {
 // The usual five arguments: job 1 of "lp-user", titled "doc", with `options`.
 std::vector<std::string> JobArgs(const std::string& options);
 
+// Runs the filter and waits for it. A sanitizer report makes the filter exit
+// with its own status and fails the calling test.
 FilterRun RunFilter(const FilterInvocation& invocation);
 
 // A file in a fresh temporary folder holding `bytes`; removed with the folder

@@ -98,17 +98,24 @@ TEST(LineReader, ReportsNoLineOnlyAtEndWithNothingStored) {
 }
 
 TEST(LineReader, KeepsEveryByteAcrossReadBlocks) {
-  // Lines that straddle the reader's internal blocks, with CR LF pairs split
-  // between two blocks, come out byte for byte.
+  // Lines of many lengths over several of the reader's 64 KiB read blocks.
+  // The line that reaches a block's end has its carriage return as the
+  // block's last byte: at odd blocks a line feed begins the next block and
+  // belongs to the same line; at even blocks the next line begins there.
+  constexpr std::size_t kReadBlock = 64 * 1024;
   std::string input;
+  std::vector<std::string> lines;
   for (int i = 0; input.size() < 300 * 1024; ++i) {
-    input += std::string(static_cast<std::size_t>(i % 97), 'x') + (i % 3 ? "\r\n" : "\r");
+    std::string line = std::string(static_cast<std::size_t>(i % 97), 'x') + (i % 3 ? "\r\n" : "\r");
+    const std::size_t block = input.size() / kReadBlock + 1;
+    const std::size_t blockEnd = block * kReadBlock;
+    if (input.size() + line.size() >= blockEnd) {
+      line = std::string(blockEnd - input.size() - 1, 'x') + (block % 2 ? "\r\n" : "\r");
+    }
+    input += line;
+    lines.push_back(line);
   }
-  std::string joined;
-  for (const std::string& line : ReadAllLines(input)) {
-    joined += line;
-  }
-  EXPECT_EQ(joined, input);
+  EXPECT_EQ(ReadAllLines(input), lines);
 }
 
 }  // namespace

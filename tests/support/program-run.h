@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,27 @@ extern char** environ;
 
 namespace qvtest {
 
+// The exit status a sanitizer report gives the programs the tests run: none of
+// them uses it, so a report on a path that exits 1 cannot pass for that path.
+inline constexpr int kSanitizerExitCode = 86;
+
+// Whether a program's standard error holds a report of AddressSanitizer,
+// LeakSanitizer or UndefinedBehaviorSanitizer.
+inline bool HoldsSanitizerReport(const std::string& err) {
+  return err.find("Sanitizer:") != std::string::npos ||
+         err.find("runtime error:") != std::string::npos;
+}
+
+// The environment's value of a sanitizer's options variable, with the
+// sanitizer exit status added last so that it wins over an earlier one.
+inline std::string WithSanitizerExitCode(const char* options) {
+  std::string value = options != nullptr ? options : "";
+  if (!value.empty()) {
+    value += ':';
+  }
+  return value + "exitcode=" + std::to_string(kSanitizerExitCode);
+}
+
 struct ProgramRun {
   int status = -1;  // exit status, -1 when the program did not exit normally
   bool signaled = false;
@@ -28,7 +50,8 @@ struct ProgramRun {
 
 // Runs `args` (the first is the program's path) with `input` on standard input
 // and this process's environment changed by `environment`: a name with a value
-// sets it, a name without one removes it.
+// sets it, a name without one removes it. A sanitizer report makes the program
+// exit with kSanitizerExitCode and fails the calling test.
 inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& input,
                              const std::map<std::string, std::optional<std::string>>& environment) {
   // 1. A temporary folder for the streams.
@@ -41,15 +64,24 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::st
   const std::string err = folder + "/err";
   std::ofstream(in, std::ios::binary) << input;
 
-  // 2. Environment and arguments as the C arrays exec takes.
+  // 2. Environment and arguments as the C arrays exec takes; the sanitizers'
+  //    options keep what they hold and gain their own exit status.
+  std::map<std::string, std::optional<std::string>> changes = environment;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const auto given = changes.find(name);
+    const char* options = given == changes.end() ? std::getenv(name)
+                          : given->second        ? given->second->c_str()
+                                                 : nullptr;
+    changes[name] = WithSanitizerExitCode(options);
+  }
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
-    if (environment.count(variable.substr(0, variable.find('='))) == 0) {
+    if (changes.count(variable.substr(0, variable.find('='))) == 0) {
       variables.push_back(variable);
     }
   }
-  for (const auto& [name, value] : environment) {
+  for (const auto& [name, value] : changes) {
     if (value) {
       variables.push_back(name + "=" + *value);
     }
@@ -94,6 +126,11 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::st
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+
+  // 5. No sanitizer found a fault, whatever the status the test expects.
+  EXPECT_NE(run.status, kSanitizerExitCode) << args[0] << " reported by a sanitizer:\n" << run.err;
+  EXPECT_FALSE(HoldsSanitizerReport(run.err)) << args[0] << " reported by a sanitizer:\n"
+                                              << run.err;
   return run;
 }
 

@@ -163,11 +163,38 @@ TEST(KeyConfigSourceTest, SampleFileIsReadWithoutReport) {
 // The test runs with QV_CIPHER_CONFIG naming the sample file.
 TEST(InstallationKeyConfigTest, ComesFromTheEnvironmentsFile) {
   EXPECT_EQ(QVKeyConfigPath(), QV_SAMPLE_KEY_CONFIG);
+  const QVKeyConfig* config = QVInstallationKeyConfig();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(QVInstallationKeyConfig(), config);
+
+  // The sample file's rows in its order, its fallback key in the end row.
+  const struct {
+    std::int32_t first;
+    std::int32_t second;
+    const char* key;
+  } rows[] = {
+      {0, 0, "5A3C96E1B70F2D48"},
+      {0, 3, "C1E07A5B39D6824F"},
+      {1, 0, "0F1E2D3C4B5A6978"},
+      {1, 7, "7B3E9D01A4C6F258"},
+      {1, 9, "E54A6C2B18F7D093"},
+      {2, 0, "3D8F1A6E02B7C459"},
+      {kQVKeyTableEnd, 0, "A7B6C5D4E3F20918"},
+  };
+  const std::vector<QVDesKeyRow>& table = config->DesKeyTb();
+  ASSERT_EQ(table.size(), std::size(rows));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(table[i].first, rows[i].first);
+    EXPECT_EQ(table[i].second, rows[i].second);
+    EXPECT_EQ(HexFromBlock(table[i].key), rows[i].key);
+  }
+  EXPECT_EQ(config->arrangement(), (std::array<unsigned char, 8>{3, 0, 6, 1, 7, 4, 2, 5}));
+
   const std::optional<QVKeySelector> selector = QVCipherSelector();
   ASSERT_TRUE(selector.has_value());
   EXPECT_EQ(selector->group, 1);
   EXPECT_EQ(selector->second, 7);
-  EXPECT_EQ(QVInstallationKeyConfig(), QVInstallationKeyConfig());
 }
 
 }  // namespace

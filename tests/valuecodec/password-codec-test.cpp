@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/valuecodec/des-test-support.h"
-#include "valuecodec/des.h"
 #include "valuecodec/string-codec.h"
 #include "valuecodec/text-codec.h"
 #include "valuecodec/utf8-check.h"
@@ -118,17 +117,29 @@ TEST_F(PasswordCodecTest, ValueIsAlways288CharactersUpTo1023Bytes) {
 
 // The value is the hexadecimal form of the MFP text of the DES of the block:
 // the password, "+" up to byte 63, 0x08 up to byte 71, with the key row the
-// selector picks.
+// selector picks. The values below were made once with the openssl program
+// (DES-ECB, no padding) from the sample configuration: row (1, 7) is
+// 7b3e9d01a4c6f258, arranged 3 0 6 1 7 4 2 5 into the key 017bf23e58a49dc6.
 TEST_F(PasswordCodecTest, ValueIsTheEncodedCipherOfThePasswordBlock) {
-  for (const std::string password : {"abc", "", "0123456789abcdef0123456789abcdef"}) {
-    SCOPED_TRACE(password);
-    std::string block = password + std::string(64 - password.size(), '+') + std::string(8, '\x08');
-    const QVKeySchedule schedule = MakeKey(
-        KeyDecode(config_, GetDesKey(config_, selector_.group, selector_.second)), kQVDesEncipher);
-    for (std::size_t at = 0; at < block.size(); at += 8) {
-      DesMain(schedule, reinterpret_cast<unsigned char*>(block.data() + at));
-    }
-    EXPECT_EQ(Encode(password), QVAsciiEncode(QVMfpEncode(block)));
+  const struct {
+    const char* password;
+    const char* value;
+  } cases[] = {
+      {"sesame",
+       "333a373f3338313e3a35353b343031383e3e35323d39393c3f323239363c3f333e3e3532"
+       "3d39393c3f323239363c3f333e3e35323d39393c3f323239363c3f333e3e35323d39393c"
+       "3f323239363c3f333e3e35323d39393c3f323239363c3f333e3e35323d39393c3f323239"
+       "363c3f333e3e35323d39393c3f323239363c3f3338303f303a343b3b353f3c3a38303d35"},
+      {"abc",
+       "3a3d323531383f3637353b3f393234373e3e35323d39393c3f323239363c3f333e3e3532"
+       "3d39393c3f323239363c3f333e3e35323d39393c3f323239363c3f333e3e35323d39393c"
+       "3f323239363c3f333e3e35323d39393c3f323239363c3f333e3e35323d39393c3f323239"
+       "363c3f333e3e35323d39393c3f323239363c3f3338303f303a343b3b353f3c3a38303d35"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    EXPECT_EQ(Encode(c.password), std::string(c.value));
+    EXPECT_EQ(Decode(c.value), std::string(c.password));
   }
 }
 
@@ -183,30 +194,34 @@ TEST_F(PasswordCodecTest, ReadingChecksTheText) {
   EXPECT_EQ(Decode("3631\xC3\xA9"), std::nullopt);
 }
 
-// Values that were not made by the cipher decipher into something or nothing,
-// never into more than the work block holds, and never into invalid UTF-8.
+// Values that were not made by the cipher whole. Those that decode to no byte
+// at all give the empty password; the first block of the value of "sesame"
+// gives it back; the others decipher, with the sample key, into bytes that are
+// not UTF-8 and so give nothing.
 TEST_F(PasswordCodecTest, ForeignValuesGiveValidTextOrNothing) {
-  const std::string foreign[] = {
-      "3",
-      "36",
-      "3631",
-      "zz",
-      "3g3h",
-      "36313632363",
-      std::string(4095, '3'),
-      std::string(4095, 'f'),
-      std::string(288, '0'),
-      std::string("36\0"
-                  "31",
-                  5),
+  const struct {
+    const char* name;
+    std::string value;
+    std::optional<std::string> password;
+  } cases[] = {
+      {"one digit", "3", ""},                      // the character 03, unpaired
+      {"one pair", "36", ""},                      // "6", unpaired
+      {"not hexadecimal", "zz", ""},               // a zero byte ends the text
+      {"zero digits", std::string(288, '0'), ""},  // likewise
+      {"zero byte inside",
+       std::string("36\0"
+                   "31",
+                   5),
+       ""},
+      {"first block of a value", "333a373f3338313e3a35353b34303138", "sesame"},
+      {"one byte", "3631", std::nullopt},
+      {"digits and letters", "3g3h", std::nullopt},
+      {"odd length", "36313632363", std::nullopt},
+      {"longest of threes", std::string(4095, '3'), std::nullopt},
+      {"longest of f", std::string(4095, 'f'), std::nullopt},
   };
-  for (const std::string& value : foreign) {
-    SCOPED_TRACE(value.substr(0, 16));
-    const std::optional<std::string> password = Decode(value);
-    if (password) {
-      EXPECT_TRUE(QVIsValidUTF8(*password));
-      EXPECT_LE(password->size(), 1023u);
-    }
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.value), c.password) << c.name;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "valuecodec/text-codec.h"
+
 namespace {
 
 // A text, its MFP text and the hexadecimal form of that MFP text.
@@ -121,9 +123,19 @@ TEST(StringCodecTest, EveryByteRoundTripsThroughMfpText) {
     EXPECT_LE(mfp[i], 0x3F) << i;
   }
   const std::string hex = QVAsciiEncode(mfp);
+  ASSERT_EQ(hex.size(), 1024u);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     EXPECT_EQ(hex[i], '3') << i;
   }
+
+  // Back through the filter's decoders: the hexadecimal text gives the MFP
+  // text, and the MFP text every byte in order, the zero byte included.
+  char mfpBack[kQVValueBufferSize];
+  ASSERT_EQ(QVCStringDecodeASCII(hex.c_str(), mfpBack, hex.size()), mfp.size());
+  EXPECT_EQ(std::string(mfpBack, mfp.size()), mfp);
+  char bytesBack[kQVValueBufferSize];
+  ASSERT_EQ(QVCStringDecode(mfpBack, bytesBack), bytes.size());
+  EXPECT_EQ(std::string(bytesBack, bytes.size()), bytes);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "pdeframework/host/notification-center.h"
 #include "pdeframework/host/platform-process.h"
 #include "pdeframework/host/property-list.h"
+#include "pdeframework/host/unicode-text.h"
 #include "tools/qvdialog/lp-submit.h"
 #include "tools/qvdialog/state-json.h"
 
@@ -449,6 +450,12 @@ void DialogHost::runControlStep(const Step& step, StepRecord& record) {
     default:
       found = findField(field, qv::ControlKind::TextField, qv::ControlKind::SecureTextField,
                         "an entry field");
+      // A user types characters: bytes that are no UTF-8 text are none. The
+      // message never repeats the text, which may be a password.
+      if ((step.kind == StepKind::Type || step.kind == StepKind::Paste) &&
+          !qv::IsValidUTF8(step.arg(1))) {
+        throw UsageError(step.words[0] + " " + field + ": the text is not UTF-8");
+      }
       break;
   }
   record.panel = found.plugIn->name;

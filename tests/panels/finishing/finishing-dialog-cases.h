@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,13 @@ inline const std::vector<DialogCase>& Cases() {
        {"--ppd", kSamplePPD, "--panels", "finishing", "print"},
        0,
        [](const Json& state) {
-         const Json& options = state["jobOptions"];
-         for (const char* key : {"QVCollate", "Offset", "QVDuplex", "OutputBin", "Binding",
-                                 "Combination", "Staple", "Punch", "Fold"}) {
-           EXPECT_TRUE(options.contains(key)) << key;
-         }
-         EXPECT_EQ(options["Binding"], "LeftEdge");
+         // The sample PPD's defaults, every option of the panel and nothing else.
+         const std::map<std::string, std::string> defaults = {
+             {"QVCollate", "False"},    {"Offset", "False"},     {"QVDuplex", "False"},
+             {"OutputBin", "Standard"}, {"Binding", "LeftEdge"}, {"Combination", "None"},
+             {"Staple", "None"},        {"Punch", "None"},       {"Fold", "None"}};
+         ASSERT_TRUE(state["jobOptions"].is_object());
+         EXPECT_EQ((state["jobOptions"].get<std::map<std::string, std::string>>()), defaults);
        }},
       {"PPDWithoutTheOptions",
        {"--ppd", PanelFixture("no-panel-options.ppd"), "--panels", "finishing", "select",

@@ -29,15 +29,21 @@ struct DialogRun {
 
 // Runs a dialog front end (qvdialog, or qvprint with the same options) as
 // `PROGRAM --no-syslog --plugins <build folder> --json ARGS...` with an
-// English environment and `environment` added, standard input empty.
-inline DialogRun RunFrontEnd(const std::string& frontEnd, const std::vector<std::string>& args,
-                             std::map<std::string, std::optional<std::string>> environment = {}) {
+// English environment changed by `environment` (as RunProgram changes it),
+// `input` on standard input.
+inline DialogRun RunFrontEnd(
+    const std::string& frontEnd, const std::vector<std::string>& args,
+    const std::string& input = "",
+    const std::map<std::string, std::optional<std::string>>& environment = {}) {
   std::vector<std::string> words = {frontEnd, "--no-syslog", "--plugins", QV_PLUGIN_FOLDER,
                                     "--json"};
   words.insert(words.end(), args.begin(), args.end());
-  environment["LANGUAGE"] = "en";
-  environment["QVDIALOG_PLUGINS"] = std::nullopt;
-  const ProgramRun program = RunProgram(words, "", environment);
+  std::map<std::string, std::optional<std::string>> changes = {{"LANGUAGE", "en"},
+                                                               {"QVDIALOG_PLUGINS", std::nullopt}};
+  for (const auto& [name, value] : environment) {
+    changes[name] = value;
+  }
+  const ProgramRun program = RunProgram(words, input, changes);
   EXPECT_FALSE(program.signaled) << words[0] << " ended by a signal";
   DialogRun run;
   run.status = program.status;
@@ -69,8 +75,10 @@ inline const Json& DialogPanel(const Json& state, const std::string& name) {
 }
 
 // Runs qvdialog (see RunFrontEnd).
-inline DialogRun RunDialog(const std::vector<std::string>& args) {
-  return RunFrontEnd(QVDIALOG_PATH, args);
+inline DialogRun RunDialog(
+    const std::vector<std::string>& args, const std::string& input = "",
+    const std::map<std::string, std::optional<std::string>>& environment = {}) {
+  return RunFrontEnd(QVDIALOG_PATH, args, input, environment);
 }
 
 // The choice keyword of a pop-up's selected item in a state; "" for none.

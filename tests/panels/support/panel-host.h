@@ -1,8 +1,8 @@
 // Test support for the panel plug-ins: a dialog host that loads the built
-// FinishingPane and SetupPane bundles as the print dialog does (bundle,
-// module, principal class, PDEPanelsForType with its callback object), holds
-// the destination's PPD with its defaults marked, and reaches the panels'
-// controls through their views.
+// panel bundles as the print dialog does (bundle, module, principal class,
+// PDEPanelsForType with its callback object), holds the destination's PPD
+// with its defaults marked, and reaches the panels' controls through their
+// views.
 #pragma once
 
 #include <cups/ppd.h>
@@ -36,6 +36,7 @@ inline const std::string kSamplePPD = QV_SAMPLE_PPD;
 // The panels' bundle names.
 inline constexpr const char* kFinishingBundle = "FinishingPane";
 inline constexpr const char* kSetupBundle = "SetupPane";
+inline constexpr const char* kSecurityBundle = "SecurityPane";
 
 // A fixture PPD of tests/fixtures/panels.
 inline std::string PanelFixture(const std::string& name) {
@@ -84,16 +85,30 @@ class PanelHost {
   }
 
   // Loads a plug-in bundle of the build once and makes its principal class.
-  PDEPlugIn* plugIn(const std::string& bundleName) {
-    LoadedPlugIn& loaded = plugIns_[bundleName];
+  PDEPlugIn* plugIn(const std::string& bundleName) { return plugInAt(BundlePath(bundleName)); }
+
+  // The same for the bundle folder at `path` (a test's own build of a plug-in).
+  PDEPlugIn* plugInAt(const std::string& path) {
+    LoadedPlugIn& loaded = plugIns_[path];
     if (!loaded.plugIn) {
-      loaded.module = qv::PlugInModule::load(qv::Bundle::bundleWithPath(BundlePath(bundleName)));
-      EXPECT_NE(loaded.module, nullptr) << "cannot load " << bundleName;
+      loaded.module = qv::PlugInModule::load(qv::Bundle::bundleWithPath(path));
+      EXPECT_NE(loaded.module, nullptr) << "cannot load " << path;
       if (loaded.module) {
         loaded.plugIn = loaded.module->createPlugIn();
       }
     }
     return loaded.plugIn.get();
+  }
+
+  // One panel of the print dialog's kind from the bundle at `path`, or null.
+  std::unique_ptr<PDEPanel> makePanelAt(const std::string& path) {
+    PDEPlugIn* made = plugInAt(path);
+    auto panels = made != nullptr ? made->PDEPanelsForType(kGeneralPrintDialogTypeIDStr, &callback_)
+                                  : std::nullopt;
+    if (!panels || panels->size() != 1) {
+      return nullptr;
+    }
+    return std::move(panels->front());
   }
 
   // The plug-in's answer to PDEPanelsForType with this host's callback object.
@@ -124,16 +139,25 @@ class PanelHost {
   // The top level of the print settings.
   qv::DictionaryRef settings() { return callback_.settings().dictionary(); }
 
-  // The "750" model dictionary of the current queue; null when there is none.
-  qv::DictionaryRef model() {
-    qv::DictionaryRef perModel = settings()->get("750").asDictionary();
+  // The model dictionary of the current queue ("750": the finishing and
+  // setup panels'; "770": the security panel's); null when there is none.
+  qv::DictionaryRef model(const std::string& modelKey = "750") {
+    qv::DictionaryRef perModel = settings()->get(modelKey).asDictionary();
     return perModel ? perModel->get(queue_).asDictionary() : nullptr;
   }
 
   // A string the model dictionary holds; none when absent.
-  std::optional<std::string> modelValue(const std::string& key) {
-    qv::DictionaryRef found = model();
+  std::optional<std::string> modelValue(const std::string& key,
+                                        const std::string& modelKey = "750") {
+    qv::DictionaryRef found = model(modelKey);
     return found ? found->get(key).stringValue() : std::nullopt;
+  }
+
+  // Makes another queue the current printer, as the user picking another
+  // destination with the same PPD.
+  void setQueue(const std::string& queue) {
+    queue_ = queue;
+    callback_.session().setCurrentPrinter(qv::Printer{queue});
   }
 
   qv::HostCallback& callback() { return callback_; }

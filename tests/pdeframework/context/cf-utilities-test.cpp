@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pdeframework/context/system-version.h"
-
 namespace {
 
 TEST(CFUtilitiesTest, StringEqualToInBothModes) {
@@ -96,10 +94,6 @@ TEST(CFUtilitiesTest, DictionaryGetValueWithTypeOnNothing) {
   qv::DictionaryRef dictionary = qv::Dictionary::create();
   dictionary->set("a", "b");
   EXPECT_TRUE(CFDictionaryGetValueWithType(dictionary, qv::Value(), 0).isNone());
-}
-
-TEST(CFUtilitiesTest, LinuxCountsAsANewSystem) {
-  EXPECT_GE(GetSystemVersion(), 0x1040);
 }
 
 }  // namespace

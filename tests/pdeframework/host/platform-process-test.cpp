@@ -38,8 +38,41 @@ TEST(PlatformProcessTest, HostPresenterDecides) {
   process.setAlertPresenter(nullptr);
 }
 
+// The start of a host's PlatformProcess as a copy of the framework built with
+// another interface version or layout would lay it out: the two fields every
+// build keeps first.
+struct HostHeader {
+  int version;
+  std::size_t layoutSize;
+};
+
 TEST(PlatformProcessTest, AttachRefusesNullAndOtherVersions) {
+  PlatformProcess& own = PlatformProcess::current();
   EXPECT_FALSE(PlatformProcess::attach(nullptr));
+  EXPECT_EQ(&PlatformProcess::current(), &own);
+
+  const struct {
+    const char* name;
+    HostHeader header;
+    bool accepted;
+  } cases[] = {
+      {"same build", {PlatformProcess::kInterfaceVersion, sizeof(PlatformProcess)}, true},
+      {"newer version", {PlatformProcess::kInterfaceVersion + 1, sizeof(PlatformProcess)}, false},
+      {"older version", {PlatformProcess::kInterfaceVersion - 1, sizeof(PlatformProcess)}, false},
+      {"larger layout", {PlatformProcess::kInterfaceVersion, sizeof(PlatformProcess) + 8}, false},
+      {"smaller layout", {PlatformProcess::kInterfaceVersion, sizeof(PlatformProcess) - 8}, false},
+  };
+  for (const auto& c : cases) {
+    HostHeader header = c.header;
+    auto* host = reinterpret_cast<PlatformProcess*>(&header);
+    EXPECT_EQ(PlatformProcess::attach(host), c.accepted) << c.name;
+    // A refused host leaves this copy where it was.
+    EXPECT_EQ(&PlatformProcess::current() == host, c.accepted) << c.name;
+    // The header is no whole process: attach the copy back to its own.
+    if (&PlatformProcess::current() != &own) {
+      ASSERT_TRUE(PlatformProcess::attach(&own));
+    }
+  }
 }
 
 // Sets or clears an environment variable for one test and restores it after.

@@ -332,18 +332,25 @@ TEST_P(PanelTemplateTest, StoredValueThatIsNoChoiceLeavesThePopUp) {
   EXPECT_EQ(SelectedChoice(popUp), GetParam().pickChoice);
 }
 
+// The user's choice and the other rows' values go back into an emptied model
+// dictionary: what is saved is what the rows hold, not the PPD defaults.
 TEST_P(PanelTemplateTest, SaveWritesTheRowsValues) {
   PanelHost host(kSamplePPD);
   std::unique_ptr<PDEPanel> panel = host.makePanel(GetParam().bundle);
   ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(UserSelect(PopUp(*panel, GetParam().popUp), GetParam().pickChoice),
+            qv::UserActionResult::Done);
   EmptyModel(host);
 
   std::string error = "untouched";
   EXPECT_TRUE(panel->saveValuesAndReturnError(&error));
   EXPECT_EQ(error, "untouched");
   for (const Expected& expected : GetParam().sampleDefaults) {
-    EXPECT_EQ(host.modelValue(expected.key), expected.value) << expected.key;
+    const bool picked = expected.key == std::string(GetParam().popUpKey);
+    EXPECT_EQ(host.modelValue(expected.key), picked ? GetParam().pickChoice : expected.value)
+        << expected.key;
   }
+  EXPECT_EQ(host.model()->count(), GetParam().sampleDefaults.size());
 }
 
 TEST_P(PanelTemplateTest, OtherQueueOfTheSameModelKeepsItsOwnValues) {

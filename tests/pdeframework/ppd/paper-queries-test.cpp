@@ -1,5 +1,6 @@
 // Paper queries: exact page-size matches, the custom range, the default page
-// size, scale to fit, old systems' custom paper names, and failures.
+// size, scale to fit, old systems' custom paper names, the platform counted
+// as a new system, and failures.
 
 #include "pdeframework/ppd/paper-queries.h"
 
@@ -226,6 +227,23 @@ TEST_F(OldSystemPaperTest, ResultKeepsTheCopyOnlyWhenItIsTheResult) {
   std::optional<std::string> untouched = "before";
   EXPECT_EQ(GetDestinationPaperName(dialog_.qvSession(), &untouched, kOldSystem), noErr);
   EXPECT_EQ(untouched, "before");
+}
+
+// The platform's own version, which the queries take by default, counts as a
+// new system: the custom-paper list is not consulted even where it names the
+// paper, scale to fit is honoured and the destination's paper is read.
+TEST_F(OldSystemPaperTest, LinuxCountsAsANewSystem) {
+  std::uint8_t owned = 0;
+  SetDocumentPaper("My Envelope", Paper(297, 684));  // in the custom range
+  EXPECT_EQ(GetPaperNameByStandardTicketArgument(&owned, dialog_.qvSession()), "My Envelope");
+  EXPECT_EQ(owned, 0);
+
+  SetScaleToFit(2, "Ledger");
+  EXPECT_TRUE(IsDocumentUseFitToPage(dialog_.qvSession()));
+  EXPECT_EQ(GetPaperNameByStandardTicketArgument(&owned, dialog_.qvSession()), "Ledger");
+  std::optional<std::string> destination = "before";
+  EXPECT_EQ(GetDestinationPaperName(dialog_.qvSession(), &destination), noErr);
+  EXPECT_EQ(destination, "Ledger");
 }
 
 TEST_F(OldSystemPaperTest, MissingPreferencesFolderFailsTheQuery) {

@@ -16,10 +16,44 @@ namespace {
 using qvtest::OpenFixturePPD;
 using qvtest::PPDFile;
 
+// Each record keeps its kind as the four-character code, first letter
+// highest, and the kind decides what the record is bound to and counts.
 TEST(ControlKinds, FourCharacterCodes) {
-  EXPECT_EQ(PDEControlKindPopup, 0x706f7062);
-  EXPECT_EQ(PDEControlKindCheckBox, 0x63626f78);
-  EXPECT_EQ(PDEControlKindStaticText, 0x73747874);
+  PPDFile ppd = OpenFixturePPD("finishing.ppd");
+  ASSERT_TRUE(ppd);
+  qv::HeadlessPopUpButton popUp;
+  for (const char* title : {"Off", "One staple", "Two staples"}) {
+    popUp.addItemWithTitle(title);
+  }
+  qv::HeadlessCheckBox checkBox;
+  qv::HeadlessTextField label{qv::ControlKind::StaticText, "label"};
+  const CTblCreationRow rows[] = {
+      {1, &popUp, PDEControlKindPopup, "Staple"},
+      {2, &checkBox, PDEControlKindCheckBox, "QVCollate"},
+      {3, &label, PDEControlKindStaticText, "Staple"},
+  };
+  std::unique_ptr<CTbl> table;
+  ASSERT_EQ(CTblCreate(&table, rows, 3, ppd.get()), noErr);
+
+  const struct {
+    std::int32_t id;
+    std::int32_t code;
+    bool bound;  // has the PPD option
+    int items;
+  } expected[] = {
+      {1, 0x706f7062 /* popb */, true, 3},
+      {2, 0x63626f78 /* cbox */, true, -1},
+      {3, 0x73747874 /* stxt */, false, -1},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.id);
+    const PDEControlData* record = PDEControlDataGetByID(table.get(), e.id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(PDEControlDataKind(record), e.code);
+    EXPECT_EQ(PDEControlDataPPDInfo(record) != nullptr, e.bound);
+    EXPECT_EQ(PDEControlDataItemGetCount(record), e.items);
+  }
+  CTblRelease(&table);
 }
 
 // A finishing-like panel's controls on finishing.ppd.

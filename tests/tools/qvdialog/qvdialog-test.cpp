@@ -234,14 +234,18 @@ const StepCase kStepCases[] = {
        EXPECT_EQ(state.dump().find("4711"), std::string::npos);
        EXPECT_EQ(Model(state)["talverin.fixture.pinLength"], "4");
      }},
-    {"TextThatIsNotUTF8IsShownReplaced",
+    {"TextThatIsNotUTF8IsRefused",
      {"type", "jobNameEditText",
       "a\xff"
       "b"},
-     0,
+     2,
      [](const Json& state) {
+       EXPECT_EQ(state["steps"][0]["result"], "error");
+       EXPECT_EQ(state["steps"][0]["message"], "type jobNameEditText: the text is not UTF-8");
+       // The state stays UTF-8: the step shows the byte replaced.
        EXPECT_NE(state["steps"][0]["step"].get<std::string>().find("\xEF\xBF\xBD"),
                  std::string::npos);
+       EXPECT_EQ(state["panels"][0]["controls"]["jobNameEditText"]["text"], "");
      }},
     {"DisabledFieldIgnoresTyping",
      {"type", "pinEditText", "4711"},

@@ -19,16 +19,12 @@ namespace {
 using ToolRun = qvtest::ProgramRun;
 
 // Runs qvencode with `args`, `input` on standard input and QV_CIPHER_CONFIG set
-// to `config` (left out when empty).
+// to `config`, never the machine's installed configuration.
 ToolRun RunQvencode(const std::vector<std::string>& args, const std::string& input = "",
                     const std::string& config = QV_SAMPLE_KEY_CONFIG) {
   std::vector<std::string> words = {QVENCODE_PATH};
   words.insert(words.end(), args.begin(), args.end());
-  std::optional<std::string> configuration;
-  if (!config.empty()) {
-    configuration = config;
-  }
-  return qvtest::RunProgram(words, input, {{"QV_CIPHER_CONFIG", configuration}});
+  return qvtest::RunProgram(words, input, {{"QV_CIPHER_CONFIG", config}});
 }
 
 // Number of times `part` occurs in `text`.
@@ -173,16 +169,16 @@ const UnavailableCase kUnavailableCases[] = {
      "/no-such-file.conf: cannot read the file: No such file or directory"},
     {"MalformedFile", std::string(QV_VALUECODEC_FIXTURES) + "/malformed-key.conf",
      "/malformed-key.conf: line 6: a key must be 16 hexadecimal digits"},
-    {"DefaultPathMissing", "", "/etc/talverin/qv-cipher.conf: cannot read the file"},
+    {"FileWithoutStatements", std::string(QV_VALUECODEC_FIXTURES) + "/no-statements.conf",
+     "/no-statements.conf: no \"fallback\" statement"},
 };
 
 class QvencodeUnavailableTest : public testing::TestWithParam<UnavailableCase> {};
 
 // No value at all, nothing weaker in its place, and the reason said once.
+// Every case names its own configuration, so a key configuration installed on
+// the machine plays no part.
 TEST_P(QvencodeUnavailableTest, MakesNoValueAndSaysSoOnce) {
-  if (GetParam().config.empty() && access(kQVDefaultKeyConfigPath, F_OK) == 0) {
-    GTEST_SKIP() << "this machine has an installed key configuration";
-  }
   const ToolRun run = RunQvencode({"password"}, "sesame\n", GetParam().config);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");

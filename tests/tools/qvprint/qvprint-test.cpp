@@ -12,6 +12,7 @@
 #include <set>
 
 #include "panels/finishing/finishing-dialog-cases.h"
+#include "panels/security/security-dialog-cases.h"
 #include "panels/setup/setup-dialog-cases.h"
 #include "panels/support/dialog-run.h"
 
@@ -121,6 +122,8 @@ std::string CaseName(const testing::TestParamInfo<DialogCase>& info) {
   return info.param.name;
 }
 
+INSTANTIATE_TEST_SUITE_P(Security, QvprintParityTest, testing::ValuesIn(security_cases::Cases()),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(Finishing, QvprintParityTest, testing::ValuesIn(finishing_cases::Cases()),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Setup, QvprintParityTest, testing::ValuesIn(setup_cases::Cases()),
@@ -200,7 +203,7 @@ TEST(QvprintButtonTest, CancelSubmitsNothingPrintSubmits) {
         RunFrontEnd(QVPRINT_PATH,
                     {"--ppd", kSamplePPD, "--panels", "finishing", "--printer", "lobby", "--press",
                      testCase.button, "--script", "/dev/null", lp.document()},
-                    {{"PATH", lp.path()}});
+                    "", {{"PATH", lp.path()}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.state["window"]["outcome"], testCase.outcome);
     EXPECT_EQ(fs::exists(lp.record()), testCase.submitted);
@@ -215,7 +218,7 @@ TEST(QvprintButtonTest, CancelSubmitsNothingPrintSubmits) {
 }
 
 TEST(QvprintDisplayTest, NoDisplayIsAClearErrorNotACrash) {
-  const DialogRun run = RunFrontEnd(QVPRINT_PATH, {"--ppd", kSamplePPD},
+  const DialogRun run = RunFrontEnd(QVPRINT_PATH, {"--ppd", kSamplePPD}, "",
                                     {{"DISPLAY", std::nullopt},
                                      {"WAYLAND_DISPLAY", std::nullopt},
                                      {"GDK_BACKEND", std::nullopt}});

@@ -1,0 +1,149 @@
+// Form C, the characters of UTF-16 text and their widths.
+
+#include "panels/security/entry-text.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+// A range of code points, both ends included.
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+// The characters that count 2 width units, in ascending order. The list is
+// fixed: it is what the printers measure with, so characters that later
+// editions of Unicode made wide are not in it, nor are the ambiguous ones
+// below U+0100 and U+20AC.
+constexpr CodePointRange kWideRanges[] = {
+    {0x0101, 0x0101},     {0x0111, 0x0111},   {0x0113, 0x0113},   {0x011B, 0x011B},
+    {0x0126, 0x0127},     {0x012B, 0x012B},   {0x0131, 0x0133},   {0x0138, 0x0138},
+    {0x013F, 0x0142},     {0x0144, 0x0144},   {0x0148, 0x014B},   {0x014D, 0x014D},
+    {0x0152, 0x0153},     {0x0166, 0x0167},   {0x016B, 0x016B},   {0x01CE, 0x01CE},
+    {0x01D0, 0x01D0},     {0x01D2, 0x01D2},   {0x01D4, 0x01D4},   {0x01D6, 0x01D6},
+    {0x01D8, 0x01D8},     {0x01DA, 0x01DA},   {0x01DC, 0x01DC},   {0x0251, 0x0251},
+    {0x0261, 0x0261},     {0x02C4, 0x02C4},   {0x02C7, 0x02C7},   {0x02C9, 0x02CB},
+    {0x02CD, 0x02CD},     {0x02D0, 0x02D0},   {0x02D8, 0x02DB},   {0x02DD, 0x02DD},
+    {0x02DF, 0x02DF},     {0x0300, 0x036F},   {0x0391, 0x03A1},   {0x03A3, 0x03A9},
+    {0x03B1, 0x03C1},     {0x03C3, 0x03C9},   {0x0401, 0x0401},   {0x0410, 0x044F},
+    {0x0451, 0x0451},     {0x1100, 0x1159},   {0x115F, 0x115F},   {0x2010, 0x2010},
+    {0x2013, 0x2016},     {0x2018, 0x2019},   {0x201C, 0x201D},   {0x2020, 0x2022},
+    {0x2024, 0x2027},     {0x2030, 0x2030},   {0x2032, 0x2033},   {0x2035, 0x2035},
+    {0x203B, 0x203B},     {0x203E, 0x203E},   {0x2074, 0x2074},   {0x207F, 0x207F},
+    {0x2081, 0x2084},     {0x2103, 0x2103},   {0x2105, 0x2105},   {0x2109, 0x2109},
+    {0x2113, 0x2113},     {0x2116, 0x2116},   {0x2121, 0x2122},   {0x2126, 0x2126},
+    {0x212B, 0x212B},     {0x2153, 0x2154},   {0x215B, 0x215E},   {0x2160, 0x216B},
+    {0x2170, 0x2179},     {0x2190, 0x2199},   {0x21B8, 0x21B9},   {0x21D2, 0x21D2},
+    {0x21D4, 0x21D4},     {0x21E7, 0x21E7},   {0x2200, 0x2200},   {0x2202, 0x2203},
+    {0x2207, 0x2208},     {0x220B, 0x220B},   {0x220F, 0x220F},   {0x2211, 0x2211},
+    {0x2215, 0x2215},     {0x221A, 0x221A},   {0x221D, 0x2220},   {0x2223, 0x2223},
+    {0x2225, 0x2225},     {0x2227, 0x222C},   {0x222E, 0x222E},   {0x2234, 0x2237},
+    {0x223C, 0x223D},     {0x2248, 0x2248},   {0x224C, 0x224C},   {0x2252, 0x2252},
+    {0x2260, 0x2261},     {0x2264, 0x2267},   {0x226A, 0x226B},   {0x226E, 0x226F},
+    {0x2282, 0x2283},     {0x2286, 0x2287},   {0x2295, 0x2295},   {0x2299, 0x2299},
+    {0x22A5, 0x22A5},     {0x22BF, 0x22BF},   {0x2312, 0x2312},   {0x2329, 0x232A},
+    {0x2460, 0x24E9},     {0x24EB, 0x254B},   {0x2550, 0x2573},   {0x2580, 0x258F},
+    {0x2592, 0x2595},     {0x25A0, 0x25A1},   {0x25A3, 0x25A9},   {0x25B2, 0x25B3},
+    {0x25B6, 0x25B7},     {0x25BC, 0x25BD},   {0x25C0, 0x25C1},   {0x25C6, 0x25C8},
+    {0x25CB, 0x25CB},     {0x25CE, 0x25D1},   {0x25E2, 0x25E5},   {0x25EF, 0x25EF},
+    {0x2605, 0x2606},     {0x2609, 0x2609},   {0x260E, 0x260F},   {0x2614, 0x2615},
+    {0x261C, 0x261C},     {0x261E, 0x261E},   {0x2640, 0x2640},   {0x2642, 0x2642},
+    {0x2660, 0x2661},     {0x2663, 0x2665},   {0x2667, 0x266A},   {0x266C, 0x266D},
+    {0x266F, 0x266F},     {0x273D, 0x273D},   {0x2776, 0x277F},   {0x2E80, 0x2E99},
+    {0x2E9B, 0x2EF3},     {0x2F00, 0x2FD5},   {0x2FF0, 0x2FFB},   {0x3000, 0x303E},
+    {0x3041, 0x3096},     {0x3099, 0x30FF},   {0x3105, 0x312C},   {0x3131, 0x318E},
+    {0x3190, 0x31B7},     {0x31C0, 0x31CF},   {0x31F0, 0x321E},   {0x3220, 0x3243},
+    {0x3250, 0x32FE},     {0x3300, 0x4DB5},   {0x4E00, 0x9FBB},   {0xA000, 0xA48C},
+    {0xA490, 0xA4C6},     {0xAC00, 0xD7A3},   {0xE000, 0xFA2D},   {0xFA30, 0xFA6A},
+    {0xFA70, 0xFAD9},     {0xFE00, 0xFE19},   {0xFE30, 0xFE52},   {0xFE54, 0xFE66},
+    {0xFE68, 0xFE6B},     {0xFF01, 0xFF60},   {0xFFE0, 0xFFE6},   {0xFFFD, 0xFFFD},
+    {0x20000, 0x2FFFD},   {0x30000, 0x3FFFD}, {0xE0100, 0xE01EF}, {0xF0000, 0xFFFFD},
+    {0x100000, 0x10FFFD},
+};
+
+bool IsHighSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
+// Normalises to Form C with ICU.
+std::optional<std::u16string> stringConvertNormalize(std::optional<std::u16string_view> text) {
+  if (!text) {
+    return std::nullopt;
+  }
+  if (text->size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / 4)) {
+    return std::nullopt;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status) || nfc == nullptr) {
+    return std::nullopt;
+  }
+  const icu::UnicodeString source(false, text->data(), static_cast<int32_t>(text->size()));
+  const icu::UnicodeString normalized = nfc->normalize(source, status);
+  if (U_FAILURE(status)) {
+    return std::nullopt;
+  }
+  return std::u16string(normalized.getBuffer(), static_cast<std::size_t>(normalized.length()));
+}
+
+// Reads one character.
+char32_t UCFindComposedCharAtIndex(const char16_t* units, std::size_t count, std::size_t index,
+                                   std::size_t* next) {
+  if (units == nullptr || index >= count) {
+    if (next != nullptr) {
+      *next = count;
+    }
+    return 0;
+  }
+  const char16_t unit = units[index];
+  if (IsHighSurrogate(unit) && index + 1 < count && IsLowSurrogate(units[index + 1])) {
+    if (next != nullptr) {
+      *next = index + 2;
+    }
+    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+           (static_cast<char32_t>(units[index + 1]) - 0xDC00);
+  }
+  if (next != nullptr) {
+    *next = index + 1;
+  }
+  return unit;
+}
+
+// Looks a code point up in the wide ranges.
+bool IsEastAsianWideCharacter(char32_t c) {
+  const auto* found = std::upper_bound(
+      std::begin(kWideRanges), std::end(kWideRanges), c,
+      [](char32_t value, const CodePointRange& range) { return value < range.first; });
+  return found != std::begin(kWideRanges) && c <= std::prev(found)->last;
+}
+
+// Adds up the widths of the characters before the first zero character.
+int CFStringGetEastAsianWidth(std::u16string_view text) {
+  int width = 0;
+  std::size_t index = 0;
+  while (index < text.size()) {
+    std::size_t next = index;
+    const char32_t c = UCFindComposedCharAtIndex(text.data(), text.size(), index, &next);
+    if (c == 0) {
+      break;
+    }
+    // A text too long to measure in an int is as wide as an int goes.
+    if (width > std::numeric_limits<int>::max() - 2) {
+      return std::numeric_limits<int>::max();
+    }
+    width += IsEastAsianWideCharacter(c) ? 2 : 1;
+    index = next;
+  }
+  return width;
+}
