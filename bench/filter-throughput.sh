@@ -8,9 +8,9 @@
 #
 # QVFilter defaults to build/bin/QVFilter, the job size to 256 MiB (at least
 # 200 MiB is meant). QV_BENCH_RUNS sets how many times each pipe runs (best
-# time counts, default 3). Targets: QVFilter at least half as fast as cat and
-# at least five times as fast as pstops; its peak memory the same for a job an
-# eighth of the size.
+# time counts, default 3). Targets: QVFilter's pipe taking at most 1.25 times
+# as long as cat's and QVFilter at least five times as fast as pstops; its
+# peak memory the same for a job an eighth of the size.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -91,9 +91,9 @@ printf '%-28s %9s %10s %14s\n' "cat | pstops | cat" "$ps_s" "$(rate "$ps_s")" "$
 echo
 
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; fi; }
-vs_cat=$(awk -v q="$qv_s" -v c="$cat_s" 'BEGIN { printf "%.2f", c / q }')
+vs_cat=$(awk -v q="$qv_s" -v c="$cat_s" 'BEGIN { printf "%.2f", q / c }')
 vs_pstops=$(awk -v q="$qv_s" -v p="$ps_s" 'BEGIN { printf "%.1f", p / q }')
-printf 'QVFilter speed / cat speed:    %s   (target >= 0.5: %s)\n' "$vs_cat" "$(verdict "$vs_cat >= 0.5")"
+printf 'QVFilter time / cat time:      %s   (target <= 1.25: %s)\n' "$vs_cat" "$(verdict "$vs_cat <= 1.25")"
 printf 'QVFilter speed / pstops speed: %sx  (target >= 5: %s)\n' "$vs_pstops" "$(verdict "$vs_pstops >= 5")"
 printf 'QVFilter peak RSS: %s KiB for %d MiB, %s KiB for %s MiB (target: no growth, %s)\n' \
   "$qv_small_rss" "$((size_mib / 8))" "$qv_rss" "$size_mib" \

@@ -19,7 +19,7 @@
 
 #include "pdeframework/controls/gtk/gtk-widget-factory.h"
 #include "pdeframework/host/platform-process.h"
-#include "tools/qvdialog/dialog-host.h"
+#include "tools/dialog-session/dialog-host.h"
 #include "tools/qvprint/print-window.h"
 
 namespace {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   qv::GtkWidgetFactory::InstallStyle();
   qv::PlatformProcess::current().log().setStandardErrorEnabled(false);
   qv::PlatformProcess::current().log().setSyslogEnabled(false);
-  qv::PlatformProcess::current().setWidgetFactory(std::make_shared<qv::GtkWidgetFactory>("pscnr"));
+  qv::PlatformProcess::current().setWidgetFactory(std::make_shared<qv::GtkWidgetFactory>("pscnre"));
   qvdialog::Options options;
   options.ppd = QV_SAMPLE_PPD;
   options.pluginFolder = argc > 1 ? argv[1] : QV_PLUGIN_FOLDER;

@@ -11,8 +11,16 @@
 #     [TABLE <strings table name>])        the catalogs' name, "Localizable" by default
 #
 # The module links the framework with its symbols hidden and exports only the
-# factory defined with QV_EXPORT_PDE_PLUGIN.
+# factory defined with QV_EXPORT_PDE_PLUGIN. `cmake --install` installs every
+# bundle built this way into the build's plug-in folder (QV_PDE_PLUGIN_BUILD_DIR)
+# into the installed one, <prefix>/lib/talverin/plugins.
 find_program(QV_MSGFMT msgfmt REQUIRED)
+
+# Where plug-in bundles live: the build's bundles in ${CMAKE_BINARY_DIR}/lib
+# (BUNDLE_DIR ${QV_PDE_PLUGIN_BUILD_DIR}/<Name>.plugin), the installed ones in
+# lib/talverin/plugins under the install prefix. Dialog hosts look there.
+set(QV_PDE_PLUGIN_BUILD_DIR ${CMAKE_BINARY_DIR}/lib CACHE INTERNAL "")
+set(QV_PDE_PLUGIN_INSTALL_DIR lib/talverin/plugins CACHE INTERNAL "")
 
 function(qv_add_pde_plugin target)
   cmake_parse_arguments(ARG "" "BUNDLE_DIR;IDENTIFIER;PRINCIPAL_CLASS;TABLE"
@@ -72,20 +80,25 @@ function(qv_add_pde_plugin target)
   endforeach()
   add_custom_target(${target}_resources DEPENDS ${outputs})
   add_dependencies(${target} ${target}_resources)
+
+  # 4. A bundle of the build's plug-in folder is installed (the tests' own
+  #    bundles live elsewhere): the module as a target, so that it is stripped
+  #    in the package and keeps no build paths, Info.plist and Resources/.
+  #    The targets of these bundles are listed in the global property
+  #    QV_PDE_PLUGIN_TARGETS, for what loads every plug-in of the build.
+  get_filename_component(bundle_parent ${ARG_BUNDLE_DIR} DIRECTORY)
+  if(bundle_parent STREQUAL QV_PDE_PLUGIN_BUILD_DIR)
+    set_property(GLOBAL APPEND PROPERTY QV_PDE_PLUGIN_TARGETS ${target})
+    get_filename_component(bundle_name ${ARG_BUNDLE_DIR} NAME)
+    set(destination ${QV_PDE_PLUGIN_INSTALL_DIR}/${bundle_name})
+    install(TARGETS ${target} LIBRARY DESTINATION ${destination})
+    install(FILES ${ARG_BUNDLE_DIR}/Info.plist DESTINATION ${destination})
+    install(DIRECTORY ${ARG_BUNDLE_DIR}/Resources DESTINATION ${destination}
+            FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
 endfunction()
 
-# Where plug-in bundles live: the build's bundles in ${CMAKE_BINARY_DIR}/lib
-# (BUNDLE_DIR ${QV_PDE_PLUGIN_BUILD_DIR}/<Name>.plugin), the installed ones in
-# lib/talverin/plugins under the install prefix given when configuring. Dialog
-# hosts look there.
-set(QV_PDE_PLUGIN_BUILD_DIR ${CMAKE_BINARY_DIR}/lib CACHE INTERNAL "")
-set(QV_PDE_PLUGIN_INSTALL_DIR lib/talverin/plugins CACHE INTERNAL "")
-
-# Installs a bundle built by qv_add_pde_plugin into the installed plug-in folder:
-#
-#   qv_install_pde_plugin(<target> BUNDLE_DIR <folder of the bundle>)
+# Earlier plug-in lists installed each bundle with this call; qv_add_pde_plugin
+# now installs every bundle it builds, so the call adds nothing.
 function(qv_install_pde_plugin target)
-  cmake_parse_arguments(ARG "" "BUNDLE_DIR" "" ${ARGN})
-  install(DIRECTORY ${ARG_BUNDLE_DIR} DESTINATION ${QV_PDE_PLUGIN_INSTALL_DIR}
-          USE_SOURCE_PERMISSIONS)
 endfunction()

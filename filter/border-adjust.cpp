@@ -4,9 +4,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "filter/pjl.h"
@@ -21,12 +24,47 @@ QVBorderState QVBorderStateForJob(int numOptions, cups_option_t* options) {
 
 namespace {
 
-// True when the procedure name is directly followed by a line ending. A line
-// ends at its first line feed or carriage return, so the name can only be
-// followed by one at the very end of the line's text.
-bool EndsWithBorderCall(const char* text, std::size_t text_length) {
-  const std::string_view view(text, text_length);
-  return view.ends_with("ESPrs\n") || view.ends_with("ESPrs\r") || view.ends_with("ESPrs\r\n");
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Reads a border call: a line that is exactly four finite numbers separated by
+// blanks, the procedure name and the line end ("\n", "\r" or "\r\n"), as
+// pstops writes it. Any other line (more or fewer numbers, another operator on
+// the line, a zero byte) is not a border call and must pass byte for byte.
+bool ReadBorderCall(std::string_view text, float numbers[4]) {
+  // 1. The procedure name directly followed by the line end.
+  if (text.ends_with("\r\n")) {
+    text.remove_suffix(2);
+  } else if (text.ends_with("\n") || text.ends_with("\r")) {
+    text.remove_suffix(1);
+  } else {
+    return false;
+  }
+  if (!text.ends_with("ESPrs")) {
+    return false;
+  }
+  text.remove_suffix(5);
+
+  // 2. Exactly four numbers before it, each a whole word.
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+      return false;
+    }
+    text.remove_prefix(start);
+    const std::size_t end = std::min(text.find_first_of(" \t"), text.size());
+    const std::string word(text.substr(0, end));
+    char* stop = nullptr;
+    numbers[i] = std::strtof(word.c_str(), &stop);
+    if (word.empty() || stop != word.c_str() + word.size() || !std::isfinite(numbers[i])) {
+      return false;
+    }
+    text.remove_prefix(end);
+  }
+
+  // 3. Only the blank before the name is left.
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsBlank);
 }
 
 }  // namespace
@@ -50,12 +88,17 @@ void QVBorderAdjustLine(QVBorderState& state, char* line, std::size_t* length) {
     }
   }
 
-  // 2. A border line: the procedure name directly followed by the line ending.
-  // Only the text before a zero byte counts, as for every text test of a line.
-  if (!EndsWithBorderCall(line, std::strlen(line))) {
+  // 2. A border line, rewritten only when every result is a finite number: a
+  //    scale whose reciprocal overflows leaves the line as it was.
+  float numbers[4] = {};
+  if (!ReadBorderCall(std::string_view(line, *length), numbers)) {
     return;
   }
-  if (std::sscanf(line, "%f %f %f %f ESPrs", &x, &y, &w, &h) != 4 || w == 0.0f || h == 0.0f) {
+  x = numbers[0];
+  y = numbers[1];
+  w = numbers[2];
+  h = numbers[3];
+  if (w == 0.0f || h == 0.0f) {
     return;
   }
   const float d = 1.0f / state.scale;
@@ -63,10 +106,15 @@ void QVBorderAdjustLine(QVBorderState& state, char* line, std::size_t* length) {
   y = y + d;
   w = w + (-2.0f * d);
   h = h + (-2.0f * d);
+  if (!std::isfinite(d) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) ||
+      !std::isfinite(h)) {
+    return;
+  }
   const int written = std::snprintf(line, kQVLineBufferSize, "%.2f %.2f %.2f %.2f ESPrs\r\n",
                                     static_cast<double>(x), static_cast<double>(y),
                                     static_cast<double>(w), static_cast<double>(h));
-  // Four numbers of at most 39 digits each always fit; the bound is kept anyway.
+  // Four finite single-precision numbers with two decimals (at most 42
+  // characters each) always fit; the bound is kept anyway.
   *length = written < static_cast<int>(kQVLineBufferSize) ? static_cast<std::size_t>(written)
                                                           : kQVLineBufferSize - 1;
 }

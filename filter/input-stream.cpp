@@ -22,6 +22,9 @@ bool QVInputStream::fill() {
     if (got < 0 && errno == EINTR) {
       continue;
     }
+    if (got < 0) {
+      error_ = errno;
+    }
     eof_ = true;
     pos_ = end_ = buffer_;
     return false;

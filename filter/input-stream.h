@@ -7,7 +7,8 @@
 // Buffered reader over a file descriptor. Invariant: `buffer_ <= pos_ <= end_`,
 // and after a get() that returned a byte, that byte sits just before `pos_`, so
 // one unget() always succeeds. peek() and advance() let the line reader copy
-// whole runs of bytes instead of taking them one by one. A read error counts as the end of the job.
+// whole runs of bytes instead of taking them one by one. A read error ends the
+// input like the end of the job and is kept in error().
 class QVInputStream {
  public:
   explicit QVInputStream(int fd) : fd_(fd) {}
@@ -38,8 +39,12 @@ class QVInputStream {
   // Takes `count` of the bytes peek() showed.
   void advance(std::size_t count) { pos_ += count; }
 
-  // True once a read has met the end of the input.
+  // True once a read has met the end of the input or failed.
   bool eof() const { return eof_; }
+
+  // The system's error number of a failed read (reading a folder, an I/O
+  // error); 0 when the input was read to its end.
+  int error() const { return error_; }
 
   int fd() const { return fd_; }
 
@@ -49,6 +54,7 @@ class QVInputStream {
   static constexpr std::size_t kBufferSize = 64 * 1024;
   int fd_;
   bool eof_ = false;
+  int error_ = 0;
   unsigned char buffer_[kBufferSize];
   unsigned char* pos_ = buffer_;
   unsigned char* end_ = buffer_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "filter/normalize.h"
+#include "valuecodec/password-codec.h"
 #include "valuecodec/text-codec.h"
 
 namespace {
@@ -65,13 +66,21 @@ std::string HeaderName(const char* raw) {
 }
 
 // Decodes an enciphered password setting (hexadecimal text of MFP text) into
-// `bytes` and writes its key line when it yields any byte.
+// `bytes` and returns the number of bytes it yields.
+std::size_t DecodePassword(const char* setting, char* work, char* bytes) {
+  QVCStringDecodeASCII(setting, work, std::strlen(setting));
+  return QVCStringDecode(work, bytes);
+}
+
+// Writes the key line of an enciphered password setting. The line carries raw
+// bytes in a field whose length the header announces ("QVCOE = 72"): bytes of
+// any other count would be read as further PJL lines, so only a value of
+// exactly 72 bytes is written. The job pass stops jobs with other values
+// before any output.
 void WritePasswordLine(FILE* out, const char* prefix, const char* setting, char* work,
                        char* bytes) {
-  QVCStringDecodeASCII(setting, work, std::strlen(setting));
-  const std::size_t length = QVCStringDecode(work, bytes);
-  if (length > 0) {
-    OutputPassword(out, prefix, bytes, length);
+  if (DecodePassword(setting, work, bytes) == kQVPasswordBlockSize) {
+    OutputPassword(out, prefix, bytes, kQVPasswordBlockSize);
   }
 }
 
@@ -81,6 +90,54 @@ bool IsStoreMode(const char* waitMode) {
 }
 
 }  // namespace
+
+const char* QVFindMalformedKeySetting(int numOptions, cups_option_t* options) {
+  const JobOptions job(numOptions, options);
+  if (IsSecurityAdvencedMode(numOptions, options)) {
+    return nullptr;
+  }
+
+  // 1. The key settings the header writes, under the conditions it writes them.
+  const char* wait_mode = job.get("WaitMode");
+  const char* user = job.entry("userName");
+  const struct {
+    const char* name;
+    bool written;
+  } keys[] = {
+      {"talverin.printers.770.secureKey", wait_mode != nullptr &&
+                                              strcasecmp(wait_mode, "secure") == 0 &&
+                                              job.entry("secureName") != nullptr},
+      {"talverin.printers.770.sectionKey", job.isTrue("QVSectionManagement")},
+      {"talverin.printers.770.userKey",
+       (job.isTrue("QVAuthentication") || IsStoreMode(wait_mode)) && user != nullptr &&
+           user[0] != '\0'},
+  };
+
+  // 2. A present, non-empty value must decode to exactly the 72 cipher bytes.
+  char work[kQVValueBufferSize];
+  char bytes[kQVValueBufferSize];
+  for (const auto& key : keys) {
+    const char* value = job.get(key.name);
+    if (key.written && value != nullptr && value[0] != '\0' &&
+        DecodePassword(value, work, bytes) != kQVPasswordBlockSize) {
+      return key.name;
+    }
+  }
+  return nullptr;
+}
+
+bool QVAsksForDeviceHandling(int numOptions, cups_option_t* options) {
+  const JobOptions job(numOptions, options);
+  const char* wait_mode = job.get("WaitMode");
+  if (wait_mode != nullptr) {
+    for (const char* mode : {"secure", "store", "storeprint", "wait", "proofmode"}) {
+      if (strcasecmp(wait_mode, mode) == 0) {
+        return true;
+      }
+    }
+  }
+  return job.isTrue("QVSectionManagement") || job.isTrue("QVAuthentication");
+}
 
 bool IsSecurityAdvencedMode(int numOptions, cups_option_t* options) {
   return JobOptions(numOptions, options).isTrue("QVAdvancedSecurity");

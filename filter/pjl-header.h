@@ -25,6 +25,18 @@ void OutputPassword(FILE* out, const char* prefix, const char* bytes, std::size_
 
 // Writes the header lines for the job's options: comments, string code set,
 // job and user names, then the hold, box, section and user lines the security
-// settings ask for.
+// settings ask for. A key line is written only with exactly the 72 cipher bytes
+// the header announces, so a value of another length can never add PJL lines.
 void WritePJLHeader(int numOptions, cups_option_t* options, FILE* out,
                     const QVJobIdentity& identity);
+
+// The full name of the first password setting the header would write a key
+// line for that is present and not empty but does not decode to the 72 cipher
+// bytes; nullptr when there is none. Such a job must not print: its header
+// would lack the key its hold or authentication needs.
+const char* QVFindMalformedKeySetting(int numOptions, cups_option_t* options);
+
+// True when the job's options ask for device-side handling that only the
+// header carries: a hold, secure, box, wait or proof mode in "WaitMode",
+// section (account) management or user authentication.
+bool QVAsksForDeviceHandling(int numOptions, cups_option_t* options);

@@ -18,6 +18,8 @@
 
 #include "filter/input-stream.h"
 #include "filter/job-pass.h"
+#include "filter/job-password.h"
+#include "valuecodec/key-config.h"
 
 namespace {
 
@@ -50,7 +52,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  // A reader that went away must not kill the filter; write errors are ignored.
+  // A reader that went away must not kill the filter: the failed write is
+  // reported and the job fails.
   std::signal(SIGPIPE, SIG_IGN);
   static char output_buffer[64 * 1024];
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof(output_buffer));
@@ -67,18 +70,32 @@ int main(int argc, char* argv[]) {
   QVInputStream input(job.input_fd);
   const QVJobIdentity identity{argv[3], argv[2]};
 
-  // 2. Options and PPD.
+  // 2. Options; a PIN from the print dialog makes the job a secure-print job,
+  //    or stops it when it cannot be used, so that it never prints unheld.
   job.num_options = cupsParseOptions(argv[5], 0, &job.options);
+  const QVJobPasswordOutcome pin =
+      QVApplyJobPassword(&job.num_options, &job.options, argv[2], argv[1],
+                         [] { return QVLoadKeyConfig(QVKeyConfigPath()); });
+  if (pin.action == QVJobPasswordAction::kRefused) {
+    std::fprintf(stderr, "ERROR: %s\n", pin.message.c_str());
+    return 1;
+  }
+  if (pin.action == QVJobPasswordAction::kSecurePrint && !pin.id.empty()) {
+    std::fprintf(stderr, "INFO: Held at the printer for secure print under the ID \"%s\"\n",
+                 pin.id.c_str());
+  }
+
+  // 3. PPD.
   const char* ppd_path = std::getenv("PPD");
   job.ppd = ppdOpenFile(ppd_path);
   if (job.ppd == nullptr) {
     std::fprintf(stderr, "ERROR: ppeOpenFile(%s)\n", ppd_path ? ppd_path : "");
-    return 0;
+    return 1;
   }
   ppdMarkDefaults(job.ppd);
   cupsMarkOptions(job.ppd, job.num_options, job.options);
 
-  // 3. The job itself.
+  // 4. The job itself.
   const int status = QVRunJobPass(input, stdout, job.num_options, job.options, identity);
   std::fflush(stdout);
   return status;

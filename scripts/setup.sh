@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the demo
-# need. Fast when everything is already there: apt runs only for missing packages.
+# Installs every Debian package the build, the Debian package, the tests, the
+# benchmarks and the demo need. Fast when everything is already there: apt runs
+# only for missing packages.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcups2-dev cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
+  libcups2-dev cups cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
+  libpappl-dev libjpeg-dev cups-ipp-utils poppler-utils chromium
   libgtk-4-dev adwaita-icon-theme fonts-dejavu-core xvfb xauth
-  python3 xxd time
+  python3 xxd time openssl strace
+  dpkg-dev file lintian
+  clang libclang-rt-14-dev llvm-14 valgrind
 )
 
 missing=()

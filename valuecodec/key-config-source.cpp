@@ -2,36 +2,65 @@
 
 #include "valuecodec/key-config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 
 #include "valuecodec/cipher-log.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// The largest key configuration read: a few dozen lines in practice.
+constexpr std::size_t kKeyConfigLimit = 64 * 1024;
+
+// An open file descriptor, closed when it goes.
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
 };
 
-// Reads the whole file at `path` into `text`; returns the system's reason on
-// failure, or an empty text.
+// Reads the whole file at `path` into `text`; returns the reason on failure,
+// or an empty text. Only a regular file of at most kKeyConfigLimit bytes is
+// read: it is opened without waiting (a FIFO would wait for a writer), and a
+// device such as /dev/zero never ends.
 std::string ReadWholeFile(const std::string& path, std::string& text) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
+  const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (file.fd < 0) {
     return std::strerror(errno);
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) {
+    return std::strerror(errno);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return "not a regular file";
   }
   char chunk[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    text.append(chunk, got);
+  for (;;) {
+    const ssize_t got = ::read(file.fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::strerror(errno);
+    }
+    if (got == 0) {
+      return {};
+    }
+    if (text.size() + static_cast<std::size_t>(got) > kKeyConfigLimit) {
+      return "larger than " + std::to_string(kKeyConfigLimit / 1024) + " KiB";
+    }
+    text.append(chunk, static_cast<std::size_t>(got));
   }
-  if (std::ferror(file.get())) {
-    return std::strerror(errno);
-  }
-  return {};
 }
 
 }  // namespace

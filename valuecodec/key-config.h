@@ -3,8 +3,9 @@
 // passes.
 //
 // None of these are written in the program. They are read from a text file, by
-// default /etc/talverin/qv-cipher.conf or the file named by the environment
-// variable QV_CIPHER_CONFIG, one statement a line, "#" starting a comment:
+// default /etc/talverin/qv-cipher.conf (the build's QV_KEY_CONFIG_PATH) or the
+// file named by the environment variable QV_CIPHER_CONFIG, one statement a
+// line, "#" starting a comment:
 //
 //   key G S HHHHHHHHHHHHHHHH      a key-table row: first and second selector
 //                                 (signed decimal) and 8 key bytes in hexadecimal
@@ -25,8 +26,11 @@
 #include <vector>
 
 // Where the installation's key configuration lives unless QV_CIPHER_CONFIG names
-// another file.
-inline constexpr char kQVDefaultKeyConfigPath[] = "/etc/talverin/qv-cipher.conf";
+// another file: the path the build was configured with (QV_KEY_CONFIG_PATH).
+#ifndef QV_KEY_CONFIG_PATH
+#define QV_KEY_CONFIG_PATH "/etc/talverin/qv-cipher.conf"
+#endif
+inline constexpr char kQVDefaultKeyConfigPath[] = QV_KEY_CONFIG_PATH;
 
 // The first selector of the key table's end row; no other row may carry it.
 inline constexpr std::int32_t kQVKeyTableEnd = -1;
@@ -83,7 +87,9 @@ struct QVKeyConfigResult {
 QVKeyConfigResult QVParseKeyConfig(std::string_view text);
 
 // Reads the key configuration file at `path`. A file that cannot be opened or
-// read, or whose text is malformed, gives an error that starts with the path.
+// read, that is not a regular file (a FIFO or a device is never waited on) or
+// is larger than 64 KiB, or whose text is malformed, gives an error that
+// starts with the path.
 QVKeyConfigResult QVLoadKeyConfig(const std::string& path);
 
 // The path of the installation's key configuration: QV_CIPHER_CONFIG when it is

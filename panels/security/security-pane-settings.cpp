@@ -2,8 +2,8 @@
 // model dictionary with the entries encoded, restoring, saving, and the
 // values it publishes when printing starts.
 
-#include <algorithm>
-#include <cstring>
+#include <string>
+#include <utility>
 
 #include "panels/security/remembered-entries.h"
 #include "panels/security/security-pane.h"

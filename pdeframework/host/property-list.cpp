@@ -6,10 +6,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
+
+#include "pdeframework/host/property-list-bounds.h"
 
 namespace qv {
 
@@ -20,8 +25,9 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-// Recursion bound for nested containers, so hostile input cannot exhaust the stack.
-constexpr int kMaxDepth = 512;
+// Recursion bound for nested containers, so hostile input cannot exhaust the
+// stack; parsed lists are checked against the same bound before they are built.
+constexpr int kMaxDepth = static_cast<int>(kPropertyListBounds.maxDepth);
 
 // Converts one libplist node into a value; None for nodes nested too deep.
 Value FromNode(plist_t node, bool mutableContainers, int depth) {
@@ -56,10 +62,19 @@ Value FromNode(plist_t node, bool mutableContainers, int depth) {
       plist_get_date_val(node, &seconds, &microseconds);
       return Value::real(seconds + microseconds / 1e6);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+      // A string may hold zero bytes (XML and binary lists allow them); the
+      // copying getter asserts that there are none and would abort. libplist
+      // keeps no byte after the first zero byte (it reads an XML string's
+      // rest as zero bytes), so the text ends there, as it would for any
+      // reader of C strings.
+      uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      return Value(text != nullptr ? std::string(text, strnlen(text, length)) : std::string());
+    }
     case PLIST_KEY: {
       char* text = nullptr;
-      plist_get_string_val(node, &text);
+      plist_get_key_val(node, &text);
       Value value(text != nullptr ? std::string(text) : std::string());
       std::free(text);
       return value;
@@ -77,14 +92,23 @@ Value FromNode(plist_t node, bool mutableContainers, int depth) {
       return Value::data(std::move(data));
     }
     case PLIST_ARRAY: {
+      // Items are taken in turn: fetching each by its index costs a walk
+      // along the array in libplist.
       ArrayRef array = Array::create(true);
-      const uint32_t count = plist_array_get_size(node);
-      for (uint32_t i = 0; i < count; ++i) {
-        Value item = FromNode(plist_array_get_item(node, i), mutableContainers, depth + 1);
+      plist_array_iter iter = nullptr;
+      plist_array_new_iter(node, &iter);
+      for (;;) {
+        plist_t child = nullptr;
+        plist_array_next_item(node, iter, &child);
+        if (child == nullptr) {
+          break;
+        }
+        Value item = FromNode(child, mutableContainers, depth + 1);
         if (!item.isNone()) {
           array->append(std::move(item));
         }
       }
+      std::free(iter);
       return mutableContainers ? Value(array) : Value(array->deepCopy(false));
     }
     case PLIST_DICT: {
@@ -163,41 +187,57 @@ plist_t ToNode(const Value& value, std::size_t* skipped, int depth) {
 
 // Parses XML or binary property-list bytes.
 Value ParsePropertyList(std::string_view bytes, bool mutableContainers, std::string* error) {
-  // 1. libplist takes 32-bit lengths; empty input is not a property list.
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
+  auto refuse = [error](std::string reason) {
     if (error != nullptr) {
-      *error = bytes.empty() ? "empty property list" : "property list too large";
+      *error = std::move(reason);
     }
     return Value();
+  };
+
+  // 1. Empty input is not a property list; libplist takes 32-bit lengths.
+  if (bytes.empty()) {
+    return refuse("empty property list");
+  }
+  if (bytes.size() > kPropertyListBounds.maxBytes) {
+    return refuse("property list larger than " +
+                  std::to_string(kPropertyListBounds.maxBytes >> 20) + " MiB");
+  }
+  static_assert(kPropertyListBounds.maxBytes <= std::numeric_limits<uint32_t>::max());
+
+  // 2. Nesting, number of values and expanded size, before libplist builds
+  //    anything.
+  const auto length = static_cast<uint32_t>(bytes.size());
+  const bool binary = plist_is_binary(bytes.data(), length) != 0;
+  if (std::optional<std::string> refused =
+          binary ? CheckBinaryPropertyListBounds(bytes, kPropertyListBounds)
+                 : CheckXmlPropertyListBounds(bytes, kPropertyListBounds)) {
+    return refuse(std::move(*refused));
   }
 
-  // 2. Parse, binary or XML by the header.
+  // 3. Parse, binary or XML by the header.
   plist_t raw = nullptr;
-  const auto length = static_cast<uint32_t>(bytes.size());
-  if (plist_is_binary(bytes.data(), length)) {
+  if (binary) {
     plist_from_bin(bytes.data(), length, &raw);
   } else {
     plist_from_xml(bytes.data(), length, &raw);
   }
   const PlistPtr root(raw);
   if (!root) {
-    if (error != nullptr) {
-      *error = "not a well-formed property list";
-    }
-    return Value();
+    return refuse("not a well-formed property list");
   }
 
-  // 3. Convert.
+  // 4. Convert.
   Value value = FromNode(root.get(), mutableContainers, 0);
-  if (value.isNone() && error != nullptr) {
-    *error = "property list holds no value";
+  if (value.isNone()) {
+    return refuse("property list holds no value");
   }
   return value;
 }
 
 // Reads and parses a property-list file.
 Value ReadPropertyListFile(const std::string& path, bool mutableContainers, std::string* error) {
-  // 1. Only a regular file is read (a folder opens but reads nothing).
+  // 1. Only a regular file is read (a folder opens but reads nothing, a FIFO
+  //    or a device may never end).
   std::error_code status;
   if (!std::filesystem::is_regular_file(path, status)) {
     if (error != nullptr) {
@@ -206,7 +246,7 @@ Value ReadPropertyListFile(const std::string& path, bool mutableContainers, std:
     return Value();
   }
 
-  // 2. Read it whole.
+  // 2. Read it whole, but no further than a property list may be large.
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                              &std::fclose);
   if (!file) {
@@ -218,7 +258,8 @@ Value ReadPropertyListFile(const std::string& path, bool mutableContainers, std:
   std::string bytes;
   char buffer[8192];
   std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+  while (bytes.size() <= kPropertyListBounds.maxBytes &&
+         (count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
     bytes.append(buffer, count);
   }
   if (std::ferror(file.get()) != 0) {

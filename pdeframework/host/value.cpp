@@ -299,6 +299,10 @@ DictionaryRef Dictionary::create(bool isMutable) {
 
 // The position of the entry with an equal key, or count() when there is none.
 std::size_t Dictionary::indexOf(const Value& key) const {
+  if (const std::string* text = key.asString()) {
+    const auto found = stringIndex_.find(*text);
+    return found != stringIndex_.end() ? found->second : entries_.size();
+  }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].first == key) {
       return i;
@@ -326,16 +330,32 @@ bool Dictionary::set(const Value& key, Value value) {
   const std::size_t index = indexOf(key);
   if (value.isNone()) {
     if (index < entries_.size()) {
-      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+      eraseAt(index);
     }
     return true;
   }
   if (index < entries_.size()) {
     entries_[index].second = std::move(value);
   } else {
+    if (const std::string* text = key.asString()) {
+      stringIndex_.emplace(*text, entries_.size());
+    }
     entries_.emplace_back(key, std::move(value));
   }
   return true;
+}
+
+// Removes the entry at `index` and moves the positions after it up.
+void Dictionary::eraseAt(std::size_t index) {
+  if (const std::string* text = entries_[index].first.asString()) {
+    stringIndex_.erase(*text);
+  }
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  for (std::size_t i = index; i < entries_.size(); ++i) {
+    if (const std::string* text = entries_[i].first.asString()) {
+      stringIndex_[*text] = i;
+    }
+  }
 }
 
 // Removes the entry under a key.
@@ -344,7 +364,7 @@ bool Dictionary::remove(const Value& key) {
   if (!mutable_ || index >= entries_.size()) {
     return false;
   }
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  eraseAt(index);
   return true;
 }
 
@@ -354,6 +374,7 @@ DictionaryRef Dictionary::deepCopy(bool isMutable) const {
   for (const auto& [key, value] : entries_) {
     copy->entries_.emplace_back(key, DeepCopyValue(value, isMutable));
   }
+  copy->stringIndex_ = stringIndex_;
   copy->mutable_ = isMutable;
   return copy;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -126,8 +127,8 @@ class Array {
 };
 
 // A dictionary in insertion order; keys are values (deep equality).
-// Invariant: no two entries have equal keys; an immutable dictionary refuses
-// every change.
+// Invariant: no two entries have equal keys; `stringIndex_` maps every string
+// key to its entry's position; an immutable dictionary refuses every change.
 class Dictionary {
  public:
   using Entry = std::pair<Value, Value>;
@@ -159,8 +160,12 @@ class Dictionary {
  private:
   explicit Dictionary(bool isMutable) : mutable_(isMutable) {}
   std::size_t indexOf(const Value& key) const;
+  void eraseAt(std::size_t index);
   bool mutable_;
   std::vector<Entry> entries_;
+  // Lookups by string key (all keys of a property list) take constant time,
+  // so reading a dictionary of many entries stays linear.
+  std::unordered_map<std::string, std::size_t> stringIndex_;
 };
 
 }  // namespace qv

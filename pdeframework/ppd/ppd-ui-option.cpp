@@ -71,7 +71,7 @@ bool SetupPPDUIOption(PPDUIOption* record, ppd_file_t* ppd, const char* keyword)
     return false;
   }
   // A record counts its choices in 16 bits; choices beyond that are not shown.
-  const int count = std::min(option->num_choices, int{std::numeric_limits<std::int16_t>::max()});
+  const int count = std::min(option->num_choices, kPPDUIOptionMaxChoices);
 
   // 2. The choice array.
   std::vector<PPDUIChoice> choices;

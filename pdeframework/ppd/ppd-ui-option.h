@@ -9,6 +9,7 @@
 #include <cups/ppd.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ struct PPDUIChoice {
   std::unique_ptr<PPDPaperRecord> paper;  // "PageSize" choices only
   PPDUIOption* owner = nullptr;           // not owned
 };
+
+// The most choices one record holds: it counts them in 16 bits. Choices of a
+// PPD option after these are neither kept nor offered in a pop-up.
+inline constexpr int kPPDUIOptionMaxChoices = std::numeric_limits<std::int16_t>::max();
 
 // One option. Invariant: `choices` holds `numChoices` entries unless the
 // record was cleared (ClearPPDUIOption leaves the counts); read choices with

@@ -1,5 +1,6 @@
 // Filling a panel's controls when it is built, and the PPD's defaults.
 
+#include <algorithm>
 #include <cstring>
 
 #include "pdeframework/context/system-log.h"
@@ -8,6 +9,7 @@
 #include "pdeframework/controls/text-field.h"
 #include "pdeframework/host/bundle.h"
 #include "pdeframework/host/unicode-text.h"
+#include "pdeframework/ppd/ppd-ui-option.h"
 #include "pdeframework/table/value-helpers.h"
 
 namespace {
@@ -66,7 +68,8 @@ void initializeUI(ppd_file_t* ppd, PanelValueTableRow* table, std::string_view b
   }
 }
 
-// Fills a pop-up with the choices of its PPD option.
+// Fills a pop-up with the choices of its PPD option, as many as the option's
+// record holds, so every item shown can be chosen.
 void initializePopup(ppd_file_t* ppd, PanelValueTableRow* row) {
   qv::PopUpButton* popUp = WidgetOf<qv::PopUpButton>(row, {qv::ControlKind::PopUpButton});
   if (popUp == nullptr || row->key == nullptr) {
@@ -79,7 +82,8 @@ void initializePopup(ppd_file_t* ppd, PanelValueTableRow* row) {
     popUp->setHidden(true);
     return;
   }
-  for (int i = 0; i < option->num_choices; ++i) {
+  const int count = std::min(option->num_choices, kPPDUIOptionMaxChoices);
+  for (int i = 0; i < count; ++i) {
     const ppd_choice_t& choice = option->choices[i];
     // A text that is not UTF-8 gives an empty title; a keyword that is not
     // ASCII represents nothing, so no value selects it.

@@ -134,9 +134,12 @@ FileDevice Yes
 User lp
 Group lp
 SystemGroup root
+SetEnv ASAN_OPTIONS detect_leaks=1:abort_on_error=0
+SetEnv UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1
 """)
         # Sanitizer builds of QVFilter report into the job's log; the options
-        # reach filters only through cupsd's own environment settings.
+        # reach filters only through the scheduler's SetEnv lines above, which
+        # CUPS reads from cups-files.conf.
         with open(self.path("conf", "cupsd.conf"), "w") as f:
             f.write(f"""Listen {self.socket}
 LogLevel debug
@@ -145,8 +148,6 @@ ErrorPolicy abort-job
 Browsing No
 BrowseLocalProtocols none
 WebInterface No
-SetEnv ASAN_OPTIONS detect_leaks=1:abort_on_error=0
-SetEnv UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1
 DefaultPolicy private
 <Policy private>
   <Limit All>

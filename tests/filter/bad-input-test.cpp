@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
@@ -30,6 +31,17 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   }
   bytes[0] = '%';  // not the start of a job's own PJL
   return bytes;
+}
+
+// An enciphered setting for `bytes`: each byte as MFP text, then hexadecimal.
+std::string Enciphered(const std::string& bytes) {
+  std::string setting;
+  for (unsigned char byte : bytes) {
+    char group[5];
+    std::snprintf(group, sizeof(group), "3%x3%x", byte >> 4, byte & 0x0F);
+    setting += group;
+  }
+  return setting;
 }
 
 struct BadJobCase {
@@ -88,12 +100,6 @@ TEST(BadSettings, HugeAndMalformedValuesKeepTheHeaderWellFormed) {
   } cases[] = {
       {"huge secure ID", "WaitMode=secure talverin.printers.770.secureName=" + huge,
        names("doc") + secure + "@PJL SET QVJOBID = \"" + std::string(1023, 'w') + "\"\n"},
-      {"huge key",
-       "WaitMode=secure talverin.printers.770.secureName=31 "
-       "talverin.printers.770.secureKey=" +
-           huge,
-       names("doc") + secure + "@PJL SET QVJOBID = \"1\"\n@PJL SET HOLDKEY = \"" +
-           std::string(511, '\xB7') + "\"\n"},
       {"huge job name", "com.apple.print.JobInfo.PMJobName=" + huge, names(std::string(1023, '7'))},
       {"huge box file name",
        "WaitMode=store talverin.printers.770.boxNumber=31 "
@@ -103,13 +109,9 @@ TEST(BadSettings, HugeAndMalformedValuesKeepTheHeaderWellFormed) {
            std::string(1023, 'w') + "\"\n"},
       {"malformed MFP", "QVSectionManagement=true talverin.printers.770.sectionName=:",
        names("doc") + "@PJL SET QVSECTIONNAME = \"\"\n"},
-      // "%%" decodes to "E" and the unpaired "%" to nothing; "3g3" reads as
-      // the characters 3 and 3, which decode to the byte 03.
-      {"malformed hexadecimal key",
-       "QVAuthentication=true talverin.printers.770.userName=%%% "
-       "talverin.printers.770.userKey=3g3",
-       names("doc") + "@PJL SET BOXHOLDTYPE = PRIVATE\n@PJL SET QVUSERNAME = \"E\"\n"
-                      "@PJL SET QVUSERKEY = \"\x03\"\n"},
+      // "%%" decodes to "E" and the unpaired "%" to nothing.
+      {"malformed user name", "QVAuthentication=true talverin.printers.770.userName=%%%",
+       names("doc") + "@PJL SET BOXHOLDTYPE = PRIVATE\n@PJL SET QVUSERNAME = \"E\"\n"},
   };
   for (const auto& c : cases) {
     const FilterRun run = RunFilter({JobArgs(c.options), "%!PS\n"});
@@ -121,7 +123,41 @@ TEST(BadSettings, HugeAndMalformedValuesKeepTheHeaderWellFormed) {
   }
 }
 
-TEST(BadSettings, UnreadablePpdIsReportedNotFatal) {
+// A key setting that does not decode to the 72 cipher bytes stops the job
+// before any output, and the message names the setting, never its value.
+TEST(BadSettings, KeysThatAreNot72BytesStopTheJob) {
+  const struct {
+    const char* name;
+    std::string setting;
+    std::string options;
+  } cases[] = {
+      {"injected line", "talverin.printers.770.secureKey",
+       "WaitMode=secure talverin.printers.770.secureName=31 talverin.printers.770.secureKey=" +
+           Enciphered("\n@PJL SET HOLD = OFF\n")},
+      {"universal exit", "talverin.printers.770.secureKey",
+       "WaitMode=secure talverin.printers.770.secureName=31 talverin.printers.770.secureKey=" +
+           Enciphered("\"\n\033%-12345X")},
+      {"huge key", "talverin.printers.770.secureKey",
+       "WaitMode=secure talverin.printers.770.secureName=31 talverin.printers.770.secureKey=" +
+           std::string(100 * 1024, '3')},
+      {"malformed hexadecimal", "talverin.printers.770.userKey",
+       "QVAuthentication=true talverin.printers.770.userName=31 "
+       "talverin.printers.770.userKey=3g3"},
+      {"short section key", "talverin.printers.770.sectionKey",
+       "QVSectionManagement=true talverin.printers.770.sectionKey=3431"},
+  };
+  for (const auto& c : cases) {
+    const FilterRun run = RunFilter({JobArgs(c.options), "%!PS\n"});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_TRUE(run.err.starts_with("ERROR: ")) << c.name;
+    EXPECT_NE(run.err.find(c.setting), std::string::npos) << c.name;
+    const std::string value = c.options.substr(c.options.rfind('=') + 1);
+    EXPECT_EQ(run.err.find(value.substr(0, 8)), std::string::npos) << c.name;
+  }
+}
+
+TEST(BadSettings, UnreadablePpdFailsTheJob) {
   const struct {
     const char* name;
     std::string ppd;
@@ -133,23 +169,33 @@ TEST(BadSettings, UnreadablePpdIsReportedNotFatal) {
     FilterInvocation invocation{JobArgs(""), "%!PS\n"};
     invocation.ppd = c.ppd;
     const FilterRun run = RunFilter(invocation);
-    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, "ERROR: ppeOpenFile(" + c.ppd + ")\n") << c.name;
     EXPECT_EQ(run.out, "") << c.name;
   }
 }
 
-TEST(BadOutput, ClosedOrAbandonedStandardOutputEndsNormally) {
-  FilterInvocation closed{JobArgs(""), "%!PS\n" + std::string(1024 * 1024, 'z') + "\n"};
-  closed.close_stdout = true;
-  EXPECT_EQ(RunFilter(closed).status, 0);
-
-  FilterInvocation abandoned = closed;
-  abandoned.close_stdout = false;
-  abandoned.stdout_reader_gone = true;
-  const FilterRun run = RunFilter(abandoned);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+// Printer data that cannot be written is a failed job, not a printed one.
+TEST(BadOutput, OutputThatCannotBeWrittenFailsTheJob) {
+  const struct {
+    const char* name;
+    bool FilterInvocation::*setting;
+    std::string reason;
+  } cases[] = {
+      {"closed", &FilterInvocation::close_stdout, "Bad file descriptor"},
+      {"reader gone", &FilterInvocation::stdout_reader_gone, "Broken pipe"},
+      {"full disk", &FilterInvocation::stdout_full, "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t size : {std::size_t{10}, std::size_t{1024 * 1024}}) {
+      FilterInvocation invocation{JobArgs(""), "%!PS\n" + std::string(size, 'z') + "\n"};
+      invocation.*c.setting = true;
+      const FilterRun run = RunFilter(invocation);
+      EXPECT_EQ(run.status, 1) << c.name << " " << size;
+      EXPECT_EQ(run.err, "ERROR: unable to write print data: " + c.reason + "\n")
+          << c.name << " " << size;
+    }
+  }
 }
 
 }  // namespace

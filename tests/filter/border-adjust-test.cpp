@@ -77,18 +77,41 @@ INSTANTIATE_TEST_SUITE_P(
              "12.00 22.00 26.00 36.00 ESPrs\r\n"}},
         BorderCase{"ZeroScaleKeepsScale",
                    {"0 0 translate 0 0 scale\n", "10 20 30 40 ESPrs\n"},
-                   {"0 0 translate 0 0 scale\n", "11.00 21.00 28.00 38.00 ESPrs\r\n"}}),
+                   {"0 0 translate 0 0 scale\n", "11.00 21.00 28.00 38.00 ESPrs\r\n"}},
+        // Only a line that is exactly four numbers, the name and the line end
+        // is a border call; every other line keeps every byte.
+        BorderCase{"OtherOperatorBeforeTheCall",
+                   {"10 20 30 40 rectstroke 50 60 70 80 ESPrs\n"},
+                   {"10 20 30 40 rectstroke 50 60 70 80 ESPrs\n"}},
+        BorderCase{"MoreThanFourNumbers", {"1 2 3 4 5 6 ESPrs\n"}, {"1 2 3 4 5 6 ESPrs\n"}},
+        BorderCase{"NumberRunningIntoText",
+                   {"10 20 30 40x ESPrs\n", "10 20 30 40ESPrs\n", "10 20 30 4e ESPrs\n"},
+                   {"10 20 30 40x ESPrs\n", "10 20 30 40ESPrs\n", "10 20 30 4e ESPrs\n"}},
+        BorderCase{"NumberOutOfRange",
+                   {"1e39 20 30 40 ESPrs\n", "nan 20 30 40 ESPrs\n"},
+                   {"1e39 20 30 40 ESPrs\n", "nan 20 30 40 ESPrs\n"}},
+        BorderCase{"BlanksAndTabsBetweenNumbers",
+                   {"  10\t20  30 40\tESPrs\r\n"},
+                   {"11.00 21.00 28.00 38.00 ESPrs\r\n"}},
+        BorderCase{"ScaleWithInfiniteReciprocal",
+                   {"0 0 translate 1e-39 1e-39 scale\n", "10 20 30 40 ESPrs\n"},
+                   {"0 0 translate 1e-39 1e-39 scale\n", "10 20 30 40 ESPrs\n"}}),
     [](const testing::TestParamInfo<BorderCase>& info) { return info.param.name; });
 
-TEST(BorderAdjust, HugeNumbersStayInTheLineBuffer) {
+TEST(BorderAdjust, HugeNumbersStayFiniteAndInTheLineBuffer) {
   const std::vector<std::string> lines =
       Adjust(true, {"3e38 -3e38 3e38 3e38 ESPrs\n", "0 0 translate 1e-38 1 scale\n",
                     "3e38 -3e38 3e38 3e38 ESPrs\n"});
-  for (const std::string& line : {lines[0], lines[2]}) {
-    EXPECT_LT(line.size(), kQVLineBufferSize);
-    EXPECT_TRUE(line.ends_with(" ESPrs\r\n")) << line;
-  }
-  EXPECT_EQ(lines[2].substr(0, 4), "inf ");
+  EXPECT_LT(lines[0].size(), kQVLineBufferSize);
+  EXPECT_TRUE(lines[0].ends_with(" ESPrs\r\n")) << lines[0];
+  // Moved by 1e38, the rectangle would leave the numbers: the line stays.
+  EXPECT_EQ(lines[2], "3e38 -3e38 3e38 3e38 ESPrs\n");
+}
+
+TEST(BorderAdjust, ZeroByteInABorderLineKeepsIt) {
+  constexpr char kBytes[] = "10 20\0 30 40 ESPrs\n";
+  const std::string line(kBytes, sizeof(kBytes) - 1);
+  EXPECT_EQ(Adjust(true, {line}), std::vector<std::string>{line});
 }
 
 TEST(BorderAdjust, SwitchedOffPassesEverything) {

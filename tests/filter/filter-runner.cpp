@@ -70,6 +70,8 @@ FilterRun RunFilter(const FilterInvocation& invocation) {
       close(STDOUT_FILENO);
     } else if (invocation.stdout_reader_gone) {
       dup2(gone[1], STDOUT_FILENO);
+    } else if (invocation.stdout_full) {
+      dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
     } else {
       dup2(out, STDOUT_FILENO);
     }

@@ -17,6 +17,7 @@ struct FilterInvocation {
   bool ppd_set = true;
   bool close_stdout = false;        // start with standard output closed
   bool stdout_reader_gone = false;  // standard output is a pipe nobody reads
+  bool stdout_full = false;         // standard output is a full disk (/dev/full)
 };
 
 // The usual five arguments: job 1 of "lp-user", titled "doc", with `options`.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -49,6 +50,19 @@ TEST_P(JobPassTest, WritesThePrinterData) {
 }
 
 const std::string kLong(1500, 'L');
+const std::string kWaitLines = "@PJL SET HOLD = QVWAITSTORE\n@PJL SET HOLDTYPE = PUBLIC\n";
+const std::string k72Bytes = std::string(70, 'K') + "\"\n";
+
+// An enciphered setting for `bytes`: each byte as MFP text, then hexadecimal.
+std::string Enciphered(const std::string& bytes) {
+  std::string setting;
+  for (unsigned char byte : bytes) {
+    char group[5];
+    std::snprintf(group, sizeof(group), "3%x3%x", byte >> 4, byte & 0x0F);
+    setting += group;
+  }
+  return setting;
+}
 const std::string kOwnPjlStart = "\033%-12345X@PJL SET RESOLUTION = 600\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,9 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "%!PS\n%%EOF\n\033%-12345X@PJL EOJ\n\033%-12345X"},
         JobCase{"OwnPjlWithoutClosingGetsNothingAppended", "", kOwnPjlStart + kEnter + "%!PS\n",
                 kJobLine + kHeader + kEnter + "%!PS\n"},
-        JobCase{"OwnPjlSwitchWithoutBlanksWritesNoHeader", kBorderOn,
+        JobCase{"OwnPjlSwitchWithoutBlanksGetsHeader", kBorderOn,
                 kOwnPjlStart + "@PJL ENTER LANGUAGE=POSTSCRIPT\n10 20 30 40 ESPrs\n%%EOF\n\x04",
-                kJobLine + "@PJL ENTER LANGUAGE=POSTSCRIPT\n10 20 30 40 ESPrs\n%%EOF\n\x04"},
+                kJobLine + kHeader +
+                    "@PJL ENTER LANGUAGE=POSTSCRIPT\n11.00 21.00 28.00 38.00 ESPrs\r\n%%EOF\n"},
+        JobCase{"OwnPjlLowerCaseSwitchGetsHeader", "",
+                "\033%-12345X@PJL\n@pjl enter language = postscript\r\n%!PS\n",
+                kJobLine + kHeader + "@pjl enter language = postscript\r\n%!PS\n"},
+        JobCase{"OwnPjlFirstLineIsTheSwitch", "WaitMode=wait",
+                "\033%-12345X@PJL ENTER LANGUAGE = POSTSCRIPT\n%!PS\n",
+                kJobLine + kHeader + kWaitLines + kEnter + "%!PS\n"},
+        JobCase{"OwnPjlNeedingHeaderKeepsItsLinesInOrder", "WaitMode=wait",
+                kOwnPjlStart + "@PJL SET COPIES = 2\n@PJL JOB NAME = \"x\"\n" + kEnter + "%!PS\n",
+                kJobLine + "@PJL SET COPIES = 2\n" + kHeader + kWaitLines + kEnter + "%!PS\n"},
+        JobCase{"OwnPjlWithoutSwitchPassesWhenNoHandlingIsAsked", "",
+                kOwnPjlStart + "@PJL JOB NAME = \"x\"\n@PJL ENTER LANGUAGE = PCL\n\033E\n",
+                kJobLine + "@PJL ENTER LANGUAGE = PCL\n\033E\n"},
         JobCase{"OwnPjlLinesBeforeSwitchNotAdjusted", kBorderOn,
                 kOwnPjlStart + "10 20 30 40 ESPrs\n" + kEnter + "10 20 30 40 ESPrs\n",
                 kJobLine + "10 20 30 40 ESPrs\n" + kHeader + kEnter +
@@ -95,12 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
                 Wrapped("%!PS\n10 20 30 40 ESPrs\n")},
         JobCase{"SecureSettingsInHeader",
                 "WaitMode=secure talverin.printers.770.secureName=3132 "
-                "talverin.printers.770.secureKey=3431",
+                "talverin.printers.770.secureKey=" +
+                    Enciphered(k72Bytes),
                 "%!PS\n",
                 kJobLine + kHeader +
                     "@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n"
-                    "@PJL SET QVJOBID = \"12\"\n@PJL SET HOLDKEY = \"A\"\n" +
-                    kEnter + "%!PS\n" + kTrailer}),
+                    "@PJL SET QVJOBID = \"12\"\n@PJL SET HOLDKEY = \"" +
+                    k72Bytes + "\"\n" + kEnter + "%!PS\n" + kTrailer}),
     [](const testing::TestParamInfo<JobCase>& info) { return info.param.name; });
 
 TEST(JobPass, ReadsTheJobFileNamedBySixthArgument) {
@@ -148,6 +176,18 @@ FilterInvocation WithPpd(const std::string& ppd, bool set = true) {
 }
 
 const std::string kUsage = "ERROR: QVFilter job-id user title copies options [file]\n";
+const std::string kNoSwitch =
+    "ERROR: The job brings PJL of its own without a PostScript language switch, so its hold and "
+    "security settings cannot be added; the job is not printed.\n";
+// More PJL before the switch than is held back while looking for it.
+std::string LongPreamble() {
+  std::string lines;
+  while (lines.size() <= 1024 * 1024) {
+    lines += "@PJL COMMENT \"" + std::string(1000, 'c') + "\"\n";
+  }
+  return lines;
+}
+const std::string kLongPreamble = LongPreamble();
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, JobPassFailureTest,
@@ -157,9 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoArguments", WithArgs({}), kUsage, 1},
         FailureCase{"JobFileMissing", WithArgs({"1", "u", "t", "1", "", "/nonexistent/job.ps"}),
                     "ERROR: unable to open print file.: No such file or directory\n", 1},
+        FailureCase{"JobFileIsAFolder", WithArgs({"1", "u", "t", "1", "", "/"}),
+                    "ERROR: unable to read print file: Is a directory\n", 1},
         FailureCase{"PpdMissing", WithPpd("/nonexistent/x.ppd"),
-                    "ERROR: ppeOpenFile(/nonexistent/x.ppd)\n", 0},
-        FailureCase{"PpdNotSet", WithPpd("", false), "ERROR: ppeOpenFile()\n", 0},
+                    "ERROR: ppeOpenFile(/nonexistent/x.ppd)\n", 1},
+        FailureCase{"PpdNotSet", WithPpd("", false), "ERROR: ppeOpenFile()\n", 1},
+        FailureCase{"OwnPjlWithoutSwitchNeedingHeader",
+                    FilterInvocation{JobArgs("WaitMode=secure talverin.printers.770.secureName=31"),
+                                     kOwnPjlStart + "@PJL ENTER LANGUAGE = PCL\n\033E\n"},
+                    kNoSwitch, 1},
+        FailureCase{"OwnPjlSwitchTooFarNeedingHeader",
+                    FilterInvocation{JobArgs("QVAuthentication=true"),
+                                     kOwnPjlStart + kLongPreamble + kEnter + "%!PS\n"},
+                    kNoSwitch, 1},
         FailureCase{"EmptyJob", FilterInvocation{JobArgs(""), ""}, "ERROR: Empty print file!\n",
                     0}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });

@@ -277,10 +277,124 @@ TEST(PjlHeader, HugeSettingsStayWithinTheValueBuffer) {
             std::string::npos);
   EXPECT_NE(header.find("@PJL SET JOBNAME = \"" + std::string(1023, '6') + "\"\n"),
             std::string::npos);
-  // 100 kB of "3" decodes to 1023 MFP characters, that is 511 bytes of key.
-  const std::size_t key = header.find("@PJL SET HOLDKEY = \"");
-  ASSERT_NE(key, std::string::npos);
-  EXPECT_EQ(header.size() - key, std::string("@PJL SET HOLDKEY = \"").size() + 511 + 2);
+  // 100 kB of "3" decodes to 1023 MFP characters, that is 511 bytes: no key.
+  EXPECT_EQ(header.find("HOLDKEY"), std::string::npos);
+}
+
+// Only exactly the 72 cipher bytes the header announces make a key line, so a
+// value of another length can never carry PJL commands of its own.
+TEST(PjlHeader, KeyOfAnyOtherLengthWritesNoLine) {
+  const struct {
+    const char* name;
+    std::string key;
+  } cases[] = {
+      {"line end and command", "\n@PJL SET HOLD = OFF\n"},
+      {"quote, line end and universal exit", "x\"\n\033%-12345X@PJL EOJ\n"},
+      {"71 bytes", kKey.substr(0, 71)},
+      {"73 bytes", kKey + "\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string header =
+        Header(WithNames({{"WaitMode", "secure"},
+                          {"talverin.printers.770.secureName", "31"},
+                          {"talverin.printers.770.secureKey", Enciphered(c.key)},
+                          {"QVSectionManagement", "true"},
+                          {"talverin.printers.770.sectionKey", Enciphered(c.key)},
+                          {"QVAuthentication", "true"},
+                          {"talverin.printers.770.userName", "31"},
+                          {"talverin.printers.770.userKey", Enciphered(c.key)}}));
+    EXPECT_EQ(header.find("KEY = "), std::string::npos) << c.name;
+    EXPECT_EQ(header.find("HOLD = OFF"), std::string::npos) << c.name;
+    EXPECT_EQ(header.find('\033'), std::string::npos) << c.name;
+  }
+}
+
+// The job pass stops a job whose key setting the header cannot carry; only
+// keys the header would write count.
+TEST(PjlHeader, MalformedKeySettingIsNamed) {
+  const std::string shortKey = Enciphered("\n@PJL SET HOLD = OFF\n");
+  const struct {
+    const char* name;
+    Options options;
+    const char* setting;  // null: none
+  } cases[] = {
+      {"secure key too short",
+       {{"WaitMode", "secure"},
+        {"talverin.printers.770.secureName", "31"},
+        {"talverin.printers.770.secureKey", shortKey}},
+       "talverin.printers.770.secureKey"},
+      {"secure key of 72 bytes",
+       {{"WaitMode", "SECURE"},
+        {"talverin.printers.770.secureName", "31"},
+        {"talverin.printers.770.secureKey", kKeySetting}},
+       nullptr},
+      {"empty secure key",
+       {{"WaitMode", "secure"},
+        {"talverin.printers.770.secureName", "31"},
+        {"talverin.printers.770.secureKey", ""}},
+       nullptr},
+      {"key decoding to nothing",
+       {{"WaitMode", "secure"},
+        {"talverin.printers.770.secureName", "31"},
+        {"talverin.printers.770.secureKey", "00"}},
+       "talverin.printers.770.secureKey"},
+      {"secure key without ID is not written",
+       {{"WaitMode", "secure"}, {"talverin.printers.770.secureKey", shortKey}},
+       nullptr},
+      {"advanced security writes no key",
+       {{"WaitMode", "secure"},
+        {"talverin.printers.770.secureName", "31"},
+        {"talverin.printers.770.secureKey", shortKey},
+        {"QVAdvancedSecurity", "True"}},
+       nullptr},
+      {"section key",
+       {{"QVSectionManagement", "true"}, {"talverin.printers.770.sectionKey", shortKey}},
+       "talverin.printers.770.sectionKey"},
+      {"user key with authentication",
+       {{"QVAuthentication", "true"},
+        {"talverin.printers.770.userName", "31"},
+        {"talverin.printers.770.userKey", shortKey}},
+       "talverin.printers.770.userKey"},
+      {"user key of a box job",
+       {{"WaitMode", "storeprint"},
+        {"talverin.printers.770.userName", "31"},
+        {"talverin.printers.770.userKey", shortKey}},
+       "talverin.printers.770.userKey"},
+      {"user key without user name is not written",
+       {{"QVAuthentication", "true"}, {"talverin.printers.770.userKey", shortKey}},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    int count = 0;
+    cups_option_t* options = nullptr;
+    for (const auto& [name, value] : c.options) {
+      count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    }
+    const char* found = QVFindMalformedKeySetting(count, options);
+    EXPECT_EQ(found ? std::string(found) : "none", c.setting ? c.setting : "none") << c.name;
+    cupsFreeOptions(count, options);
+  }
+}
+
+TEST(PjlHeader, DeviceHandlingAskedForByTheSecuritySettings) {
+  const struct {
+    const char* name;
+    const char* value;
+    bool asked;
+  } cases[] = {
+      {"WaitMode", "secure", true},          {"WaitMode", "Store", true},
+      {"WaitMode", "storeprint", true},      {"WaitMode", "wait", true},
+      {"WaitMode", "PROOFMODE", true},       {"WaitMode", "normal", false},
+      {"QVSectionManagement", "true", true}, {"QVSectionManagement", "false", false},
+      {"QVAuthentication", "TRUE", true},    {"QVAdvancedSecurity", "true", false},
+  };
+  for (const auto& c : cases) {
+    cups_option_t* options = nullptr;
+    const int count = cupsAddOption(c.name, c.value, 0, &options);
+    EXPECT_EQ(QVAsksForDeviceHandling(count, options), c.asked) << c.name << "=" << c.value;
+    cupsFreeOptions(count, options);
+  }
+  EXPECT_FALSE(QVAsksForDeviceHandling(0, nullptr));
 }
 
 TEST(PjlHeader, AdvancedModeNeedsTrueInAnyCase) {

@@ -2,19 +2,24 @@
 //
 //   qvdialog [options] [STEP ...]
 //
+//   qvdialog --list-printers | --list-presets | --delete-preset NAME
+//
 // Exit status: 0 when every step ran (printing accepted or not asked), 3 when
 // printing was refused, 2 for a usage error or an unknown field, panel or
-// choice, 1 when the PPD or the plug-ins cannot be loaded (or an accepted job
-// cannot be submitted with --print-to).
+// choice, 1 when the PPD, the plug-ins, the scheduler, the queue, the document
+// or the preset cannot be used, or an accepted job was not submitted or (with
+// --wait) did not complete.
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 
 #include "pdeframework/host/platform-process.h"
-#include "tools/qvdialog/dialog-host.h"
-#include "tools/qvdialog/options.h"
-#include "tools/qvdialog/script.h"
+#include "tools/dialog-session/destinations.h"
+#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/presets.h"
+#include "tools/dialog-session/script.h"
 
 namespace {
 
@@ -49,7 +54,63 @@ std::vector<qvdialog::Step> ReadSteps(const qvdialog::Options& options) {
   for (qvdialog::Step& step : qvdialog::ParseStepWords(options.stepWords)) {
     steps.push_back(std::move(step));
   }
+  for (const qvdialog::Step& step : steps) {
+    if (step.kind == qvdialog::StepKind::Input && options.scriptFile == "-") {
+      throw qvdialog::UsageError(step.origin +
+                                 ": input reads standard input, which --script - already takes");
+    }
+  }
   return steps;
+}
+
+// --list-printers: the scheduler's queues, one a line (name, make and model,
+// "default" for the default queue), or as JSON.
+int ListPrinters(const qvdialog::Options& options) {
+  std::vector<qvdialog::Destination> destinations;
+  try {
+    const qvdialog::HttpHandle http = qvdialog::ConnectToScheduler();
+    destinations = qvdialog::ListDestinations(http.get());
+  } catch (const qvdialog::CupsError& error) {
+    return Fail(error.what(), kExitHostError);
+  }
+  qvdialog::Json list = qvdialog::Json::array();
+  for (const qvdialog::Destination& destination : destinations) {
+    if (options.json) {
+      list.push_back({{"queue", destination.name},
+                      {"makeAndModel", destination.makeAndModel},
+                      {"info", destination.info},
+                      {"default", destination.isDefault}});
+    } else {
+      std::cout << destination.name << "\t" << destination.makeAndModel
+                << (destination.isDefault ? "\tdefault" : "") << "\n";
+    }
+  }
+  if (options.json) {
+    std::cout << qvdialog::StateText(list) << std::endl;
+  }
+  return kExitDone;
+}
+
+// --list-presets and --delete-preset.
+int ManagePresets(const qvdialog::Options& options) {
+  try {
+    const qvdialog::PresetStore store(qvdialog::PresetStore::DefaultFolder());
+    if (options.action == qvdialog::Action::DeletePreset) {
+      store.remove(*options.deletePreset);
+      return kExitDone;
+    }
+    const std::vector<std::string> names = store.list();
+    if (options.json) {
+      std::cout << qvdialog::StateText(qvdialog::Json(names)) << std::endl;
+    } else {
+      for (const std::string& name : names) {
+        std::cout << name << "\n";
+      }
+    }
+  } catch (const qvdialog::PresetError& error) {
+    return Fail(error.what(), kExitHostError);
+  }
+  return kExitDone;
 }
 
 }  // namespace
@@ -67,6 +128,12 @@ int main(int argc, char** argv) {
     steps = ReadSteps(options);
   } catch (const qvdialog::UsageError& error) {
     return Fail(error.what(), kExitUsage);
+  }
+  if (options.action == qvdialog::Action::ListPrinters) {
+    return ListPrinters(options);
+  }
+  if (options.action != qvdialog::Action::Dialog) {
+    return ManagePresets(options);
   }
 
   // 2. The panels' log lines: into the state, to syslog unless told not to, and

@@ -1,11 +1,24 @@
-// Reading one password from standard input.
+// Reading one password, or one line of any entry, from standard input.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
+// The longest password line read: a longer one is refused without reading
+// (or holding) the rest of the input.
+inline constexpr std::size_t kQVPasswordLineLimit = 4096;
+
 // Reads one line from standard input as the password, without its line end
-// ("\n" or "\r\n"). On a terminal it prompts on standard error and does not
-// echo the typed characters. Returns none when standard input ends before any
-// character or cannot be read.
-std::optional<std::string> QVReadPassword();
+// ("\n" or "\r\n"). On a terminal it turns echo off, prompts on standard error,
+// and gives the terminal back as it was however the program ends, a signal
+// included. Returns none, with the reason in `*error`, when standard input
+// ends before any character, cannot be read or holds a line longer than
+// kQVPasswordLineLimit bytes.
+std::optional<std::string> QVReadPassword(std::string* error);
+
+// Reads one line from standard input, without its line end, with the same
+// bounds. On a terminal it first writes `prompt` on standard error and, unless
+// `echo` is set, does not echo the typed characters. Returns none, with the
+// reason in `*error`, as QVReadPassword does.
+std::optional<std::string> QVReadInputLine(const char* prompt, bool echo, std::string* error);

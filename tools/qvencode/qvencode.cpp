@@ -122,8 +122,12 @@ int EncodePassword() {
   }
 
   // 2. Read and check the password.
-  const std::optional<std::string> password = QVReadPassword();
-  if (!password || password->empty()) {
+  std::string error;
+  const std::optional<std::string> password = QVReadPassword(&error);
+  if (!password) {
+    return Fail(error);
+  }
+  if (password->empty()) {
     return Fail("no password on standard input");
   }
   if (password->find('+') != std::string::npos) {

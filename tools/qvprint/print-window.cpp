@@ -2,15 +2,15 @@
 
 #include "tools/qvprint/print-window.h"
 
-#include <cups/cups.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "pdeframework/controls/gtk/gtk-widget-link.h"
 #include "pdeframework/host/platform-process.h"
-#include "tools/qvdialog/script.h"
-#include "tools/qvdialog/state-json.h"
+#include "tools/dialog-session/presets.h"
+#include "tools/dialog-session/script.h"
+#include "tools/dialog-session/state-json.h"
 #include "tools/qvprint/alert-dialog.h"
 #include "tools/qvprint/screenshot.h"
 
@@ -20,6 +20,9 @@ namespace {
 
 // The print-settings key CUPS reads the number of copies from.
 constexpr const char* kCopiesKey = "copies";
+
+// How often a submitted job's state is asked for.
+constexpr guint kJobPollMilliseconds = 250;
 
 // Counts drawn frames, for Settle.
 gboolean CountFrame(GtkWidget* /*widget*/, GdkFrameClock* /*clock*/, gpointer frames) {
@@ -37,7 +40,9 @@ GtkWidget* MnemonicLabel(const char* text, GtkWidget* target) {
 
 }  // namespace
 
-PrintWindow::PrintWindow(qvdialog::DialogHost& host, bool autoAlerts) : host_(host) {
+PrintWindow::PrintWindow(qvdialog::DialogHost& host, bool autoAlerts,
+                         const std::vector<std::string>& notes)
+    : host_(host) {
   build();
   qv::PlatformProcess::current().setAlertPresenter([this, autoAlerts](const qv::Alert& alert) {
     return RunAlertDialog(window_, alert, autoAlerts);
@@ -52,9 +57,23 @@ PrintWindow::PrintWindow(qvdialog::DialogHost& host, bool autoAlerts) : host_(ho
   rebuildPages();
   fillPrinters();
   fillPapers();
+  fillPresets();
+  std::string said;
+  for (const std::string& note : notes) {
+    said += (said.empty() ? "" : "\n") + note;
+  }
+  for (const std::string& missing : host_.missingPanels()) {
+    said += (said.empty() ? "" : "\n") + missing;
+  }
+  if (!said.empty()) {
+    setStatus(said + (status().empty() ? "" : "\n" + status()));
+  }
 }
 
 PrintWindow::~PrintWindow() {
+  if (jobTimer_ != 0) {
+    g_source_remove(jobTimer_);
+  }
   host_.setPanelsObserver(nullptr);
   qv::PlatformProcess::current().setAlertPresenter(nullptr);
   removePages();
@@ -90,11 +109,30 @@ void PrintWindow::build() {
   gtk_grid_attach(GTK_GRID(grid), papers_, 1, 1, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), MnemonicLabel("_Copies:", copies_), 0, 2, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), copies_, 1, 2, 1, 1);
+
+  // 3. Presets: a name, typed or chosen among the stored ones, and what to do
+  // with it.
+  presets_ = gtk_combo_box_text_new_with_entry();
+  gtk_widget_set_hexpand(presets_, TRUE);
+  GtkWidget* presetRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  presetLoad_ = gtk_button_new_with_label("Load");
+  presetSave_ = gtk_button_new_with_label("Save");
+  presetDelete_ = gtk_button_new_with_label("Delete");
+  gtk_box_append(GTK_BOX(presetRow), presets_);
+  for (GtkWidget* button : {presetLoad_, presetSave_, presetDelete_}) {
+    gtk_box_append(GTK_BOX(presetRow), button);
+  }
+  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel("Pr_eset:", presets_), 0, 3, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), presetRow, 1, 3, 1, 1);
+  g_signal_connect(presetLoad_, "clicked", G_CALLBACK(OnPresetLoad), this);
+  g_signal_connect(presetSave_, "clicked", G_CALLBACK(OnPresetSave), this);
+  g_signal_connect(presetDelete_, "clicked", G_CALLBACK(OnPresetDelete), this);
+  choices_ = grid;
   gtk_box_append(GTK_BOX(column), grid);
   g_signal_connect(printers_, "changed", G_CALLBACK(OnPrinterChanged), this);
   g_signal_connect(papers_, "changed", G_CALLBACK(OnPaperChanged), this);
 
-  // 3. The panels' pages and the summary page.
+  // 4. The panels' pages and the summary page.
   notebook_ = gtk_notebook_new();
   gtk_widget_set_vexpand(notebook_, TRUE);
   gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook_), TRUE);
@@ -110,7 +148,7 @@ void PrintWindow::build() {
   g_signal_connect(notebook_, "switch-page", G_CALLBACK(OnPageSwitched), this);
   gtk_box_append(GTK_BOX(column), notebook_);
 
-  // 4. What the dialog has to say, then Cancel and Print.
+  // 5. What the dialog has to say, then Cancel and Print.
   status_ = gtk_label_new("");
   gtk_label_set_wrap(GTK_LABEL(status_), TRUE);
   gtk_label_set_xalign(GTK_LABEL(status_), 0);
@@ -130,46 +168,38 @@ void PrintWindow::build() {
   gtk_window_set_default_widget(window_, printButton_);
 }
 
-// The CUPS queues, the default first, each with its make and model; the
-// dialog's current queue is listed even when CUPS does not know it.
+// The scheduler's queues, the default first, each with its make and model;
+// without a scheduler, the dialog's own queue id.
 void PrintWindow::fillPrinters() {
   filling_ = true;
   gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(printers_));
   queueIds_.clear();
-  cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  std::vector<std::pair<std::string, std::string>> listed;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < count; ++i) {
-      if ((pass == 0) != (dests[i].is_default != 0) || dests[i].instance != nullptr) {
-        continue;
-      }
-      const char* model =
-          cupsGetOption("printer-make-and-model", dests[i].num_options, dests[i].options);
-      listed.emplace_back(dests[i].name, model != nullptr ? model : "");
+  printerTitles_.clear();
+  std::vector<qvdialog::Destination> listed;
+  if (host_.printsToQueue()) {
+    try {
+      listed = host_.destinations();
+    } catch (const qvdialog::HostError& error) {
+      setStatus(error.what());
     }
   }
-  cupsFreeDests(count, dests);
   bool current = false;
-  for (const auto& [name, model] : listed) {
-    current = current || name == host_.queueId();
+  for (const qvdialog::Destination& destination : listed) {
+    current = current || destination.name == host_.queueId();
   }
   if (!current) {
-    listed.insert(listed.begin(), {host_.queueId(), ""});
+    listed.insert(listed.begin(), qvdialog::Destination{host_.queueId(), "", "", false});
   }
-  for (const auto& [name, model] : listed) {
-    const std::string title = model.empty() ? name : name + " \u2014 " + model;
+  for (const qvdialog::Destination& destination : listed) {
+    const std::string title = destination.makeAndModel.empty()
+                                  ? destination.name
+                                  : destination.name + " \u2014 " + destination.makeAndModel;
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(printers_), title.c_str());
-    if (name == host_.queueId()) {
+    if (destination.name == host_.queueId()) {
       gtk_combo_box_set_active(GTK_COMBO_BOX(printers_), static_cast<int>(queueIds_.size()));
     }
-    queueIds_.push_back(name);
-  }
-  if (count == 0) {
-    setStatus(
-        "No CUPS printers: the scheduler has no queues or cannot be reached. The panels "
-        "show the PPD of " +
-        host_.queueId() + ".");
+    queueIds_.push_back(destination.name);
+    printerTitles_.push_back(title);
   }
   filling_ = false;
 }
@@ -188,6 +218,27 @@ void PrintWindow::fillPapers() {
   }
   gtk_combo_box_set_active_id(GTK_COMBO_BOX(papers_), host_.paperName().c_str());
   filling_ = false;
+}
+
+// The stored presets' names; the name typed stays.
+void PrintWindow::fillPresets() {
+  const std::string typed = presetName();
+  gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(presets_));
+  try {
+    for (const std::string& name : host_.presetNames()) {
+      gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(presets_), name.c_str());
+    }
+  } catch (const qvdialog::HostError& error) {
+    setStatus(error.what());
+  }
+  GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(presets_));
+  gtk_editable_set_text(GTK_EDITABLE(entry), typed.c_str());
+}
+
+// The preset name in the box.
+std::string PrintWindow::presetName() const {
+  GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(presets_));
+  return gtk_editable_get_text(GTK_EDITABLE(entry));
 }
 
 // One page per open panel, titled as the plug-in says, before the summary.
@@ -263,8 +314,13 @@ void PrintWindow::setStatus(const std::string& text) {
   gtk_label_set_text(GTK_LABEL(status_), text.c_str());
 }
 
-// Runs one of the host's steps for a choice made in the window.
-void PrintWindow::runStep(const std::vector<std::string>& words) {
+std::string PrintWindow::status() const {
+  return gtk_label_get_text(GTK_LABEL(status_));
+}
+
+// Runs one of the host's steps for a choice made in the window; false, with
+// the error shown, when it failed.
+bool PrintWindow::runStep(const std::vector<std::string>& words) {
   try {
     for (qvdialog::Step& step : qvdialog::ParseStepWords(words)) {
       step.origin = "window";
@@ -273,18 +329,25 @@ void PrintWindow::runStep(const std::vector<std::string>& words) {
     setStatus(host_.lastStepReason());
   } catch (const std::exception& error) {
     setStatus(error.what());
+    return false;
   }
+  return true;
 }
 
 // Print: copies into the settings, then the panels' print-time checks and
-// the submission; a refusal keeps the window open as it was.
+// the submission. A refusal or a job that could not be submitted keeps the
+// window open as it was; a submitted job is followed in the status line.
 void PrintWindow::print() {
+  // 1. The copies.
   const int copies = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(copies_));
   if (copies != 1) {
     host_.printSettings()->set(kCopiesKey, std::to_string(copies));
   } else {
     host_.printSettings()->remove(qv::Value(kCopiesKey));
   }
+
+  // 2. The print step, as qvdialog's: checks, job options, submission.
+  const qvdialog::Json before = host_.job() ? (*host_.job())["id"] : qvdialog::Json(nullptr);
   try {
     for (qvdialog::Step& step : qvdialog::ParseStepWords({"print"})) {
       step.origin = "Print button";
@@ -300,8 +363,60 @@ void PrintWindow::print() {
     setStatus("Printing was refused: " + host_.lastStepReason());
     return;
   }
+
+  // 3. A job to follow, or the job options given out and the dialog done.
+  outcome_ = Outcome::Printed;
+  if (host_.job() && (*host_.job())["id"] != before) {
+    followJob();
+    return;
+  }
   setStatus(host_.lastStepReason().empty() ? "Printed." : host_.lastStepReason());
   finish(Outcome::Printed);
+}
+
+// After a submission: the choices can no longer change the job, Cancel
+// becomes Close (the job stays), and the job's state shows until it ends.
+void PrintWindow::followJob() {
+  jobSubmitted_ = true;
+  for (GtkWidget* widget : {choices_, notebook_, printButton_}) {
+    gtk_widget_set_sensitive(widget, FALSE);
+  }
+  gtk_button_set_label(GTK_BUTTON(cancelButton_), "Close");
+  if (showJobProgress()) {
+    jobTimer_ = g_timeout_add(kJobPollMilliseconds, OnJobTimer, this);
+  }
+}
+
+// Shows where the job is; false once it has ended (or cannot be asked).
+bool PrintWindow::showJobProgress() {
+  const qvdialog::Json& job = *host_.job();
+  const std::string name =
+      "Job " + job["queue"].get<std::string>() + "-" + std::to_string(job["id"].get<int>());
+  qvdialog::JobOutcome outcome;
+  try {
+    outcome = host_.queryJob();
+  } catch (const qvdialog::HostError& error) {
+    jobEnded_ = true;
+    outcome_ = Outcome::Failed;
+    setStatus(name + ": " + error.what());
+    return false;
+  }
+  setStatus(name + ": " + outcome.state +
+            (outcome.message.empty() ? "" : " \u2014 " + outcome.message));
+  if (outcome.ended) {
+    jobEnded_ = true;
+    if (!outcome.completed) {
+      outcome_ = Outcome::Failed;
+    }
+  }
+  return !outcome.ended;
+}
+
+// Runs the window until the submitted job has ended.
+void PrintWindow::waitForJob() {
+  while (jobSubmitted_ && !jobEnded_) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
 }
 
 // Ends the run.
@@ -353,6 +468,17 @@ Outcome PrintWindow::runUntilDone() {
 
 // Presses a button through its own "clicked".
 void PrintWindow::press(const std::string& button) {
+  const std::size_t equals = button.find('=');
+  if (equals != std::string::npos) {
+    const std::string action = button.substr(0, equals);
+    GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(presets_));
+    gtk_editable_set_text(GTK_EDITABLE(entry), button.substr(equals + 1).c_str());
+    g_signal_emit_by_name(action == "load-preset"   ? presetLoad_
+                          : action == "save-preset" ? presetSave_
+                                                    : presetDelete_,
+                          "clicked");
+    return;
+  }
   g_signal_emit_by_name(button == "print" ? printButton_ : cancelButton_, "clicked");
 }
 
@@ -389,23 +515,24 @@ int PrintWindow::height() const {
   return gtk_widget_get_height(GTK_WIDGET(window_));
 }
 
-// Another printer: its PPD from CUPS when the dialog was given none, then the
-// panels for it.
+// Another printer: the session's destination step, which opens the panels
+// for its PPD. A queue that is gone leaves the panels as they were and is
+// dropped from the list.
 void PrintWindow::OnPrinterChanged(GtkComboBox* combo, gpointer self) {
   auto* window = static_cast<PrintWindow*>(self);
   const int index = gtk_combo_box_get_active(combo);
   if (window->filling_ || index < 0 || index >= static_cast<int>(window->queueIds_.size())) {
     return;
   }
-  const std::string& queue = window->queueIds_[static_cast<std::size_t>(index)];
+  const std::string queue = window->queueIds_[static_cast<std::size_t>(index)];
   if (queue == window->host_.queueId()) {
     return;
   }
-  if (!window->host_.hasPPDForQueue(queue)) {
-    const char* fetched = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
-    window->host_.setPPDForQueue(queue, fetched != nullptr ? fetched : "", fetched != nullptr);
+  if (!window->runStep({"destination", queue})) {
+    const std::string failure = window->status();
+    window->fillPrinters();
+    window->setStatus(failure);
   }
-  window->runStep({"destination", queue});
   window->fillPapers();
 }
 
@@ -432,17 +559,72 @@ void PrintWindow::OnPageSwitched(GtkNotebook* /*notebook*/, GtkWidget* page, gui
   }
 }
 
+// Load: the preset's settings, the panels made afresh on them.
+void PrintWindow::OnPresetLoad(GtkButton* /*button*/, gpointer self) {
+  auto* window = static_cast<PrintWindow*>(self);
+  const std::string name = window->presetName();
+  try {
+    window->host_.loadPresetNamed(name);
+    window->setStatus("Preset " + name + " loaded.");
+  } catch (const qvdialog::HostError& error) {
+    window->setStatus(error.what());
+  }
+}
+
+// Save: the panels' values kept under the name typed.
+void PrintWindow::OnPresetSave(GtkButton* /*button*/, gpointer self) {
+  auto* window = static_cast<PrintWindow*>(self);
+  const std::string name = window->presetName();
+  if (!qvdialog::IsPresetName(name)) {
+    window->setStatus("\"" + name + "\" cannot name a preset (it becomes a file name).");
+    return;
+  }
+  try {
+    window->host_.storePresetAs(name);
+    window->fillPresets();
+    window->setStatus("Saved as preset " + name + ".");
+  } catch (const qvdialog::HostError& error) {
+    window->setStatus(error.what());
+  }
+}
+
+// Delete: the stored preset of that name.
+void PrintWindow::OnPresetDelete(GtkButton* /*button*/, gpointer self) {
+  auto* window = static_cast<PrintWindow*>(self);
+  const std::string name = window->presetName();
+  try {
+    window->host_.deletePresetNamed(name);
+    window->fillPresets();
+    window->setStatus("Preset " + name + " deleted.");
+  } catch (const qvdialog::HostError& error) {
+    window->setStatus(error.what());
+  }
+}
+
+// Asks for the job's state again, until it has ended.
+gboolean PrintWindow::OnJobTimer(gpointer self) {
+  auto* window = static_cast<PrintWindow*>(self);
+  if (window->showJobProgress()) {
+    return G_SOURCE_CONTINUE;
+  }
+  window->jobTimer_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
 void PrintWindow::OnPrint(GtkButton* /*button*/, gpointer self) {
   static_cast<PrintWindow*>(self)->print();
 }
 
+// Cancel submits nothing; once a job was submitted it is Close, and the job
+// goes on.
 void PrintWindow::OnCancel(GtkButton* /*button*/, gpointer self) {
-  static_cast<PrintWindow*>(self)->finish(Outcome::Cancelled);
+  auto* window = static_cast<PrintWindow*>(self);
+  window->finish(window->jobSubmitted_ ? window->outcome_ : Outcome::Cancelled);
 }
 
-// Closing the window cancels.
+// Closing the window is Cancel (or Close).
 gboolean PrintWindow::OnCloseRequest(GtkWindow* /*window*/, gpointer self) {
-  static_cast<PrintWindow*>(self)->finish(Outcome::Cancelled);
+  OnCancel(nullptr, self);
   return TRUE;
 }
 

@@ -1,8 +1,9 @@
-// qvprint's window: printer chooser, paper, copies, one page per panel with
-// the title its plug-in gives, a summary page, presets, Print and Cancel. It
-// is a thin shell over the dialog host: every choice the user makes in the
-// window becomes one of the host's steps, and the panels' own controls are
-// the plug-ins' widgets, made by the GTK widget factory.
+// qvprint's window: printer chooser, paper, copies, presets, one page per
+// panel with the title its plug-in gives, a summary page, a status line, Print
+// and Cancel. It is a thin shell over the dialog session: every choice the
+// user makes in the window becomes one of the session's steps or calls, and
+// the panels' own controls are the plug-ins' widgets, made by the GTK widget
+// factory.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/qvdialog/dialog-host.h"
+#include "tools/dialog-session/dialog-host.h"
 
 namespace qvprint {
 
@@ -21,7 +22,9 @@ enum class Outcome { Cancelled, Printed, PrintRefused, Failed };
 class PrintWindow {
  public:
   // `autoAlerts`: alerts close themselves with their default button (scripts).
-  PrintWindow(qvdialog::DialogHost& host, bool autoAlerts);
+  // `notes`: what is missing (scheduler, queues, plug-ins), shown at once.
+  PrintWindow(qvdialog::DialogHost& host, bool autoAlerts,
+              const std::vector<std::string>& notes = {});
   ~PrintWindow();
   PrintWindow(const PrintWindow&) = delete;
   PrintWindow& operator=(const PrintWindow&) = delete;
@@ -32,10 +35,19 @@ class PrintWindow {
   void present();
   // Runs until the user prints, cancels or closes the window.
   Outcome runUntilDone();
-  // Presses a button as the user would ("print" or "cancel").
+  // Presses a button as the user would: "print", "cancel", or a preset's
+  // "load-preset=NAME", "save-preset=NAME", "delete-preset=NAME" (the name
+  // typed into the preset box first).
   void press(const std::string& button);
   // The outcome so far.
   Outcome outcome() const { return outcome_; }
+  // The printer chooser's entries, in its order.
+  const std::vector<std::string>& printerTitles() const { return printerTitles_; }
+  // What the status line says.
+  std::string status() const;
+  // Whether Print submitted a job, and runs until that job has ended.
+  bool jobSubmitted() const { return jobSubmitted_; }
+  void waitForJob();
 
   // Writes one PNG per open panel page (and the summary page) into `folder`,
   // named after the panels; returns the files written, or throws
@@ -54,17 +66,25 @@ class PrintWindow {
   void build();
   void fillPrinters();
   void fillPapers();
+  void fillPresets();
+  std::string presetName() const;
   void rebuildPages();
   void removePages();
   void refreshSummary();
   void setStatus(const std::string& text);
-  void runStep(const std::vector<std::string>& words);
+  bool runStep(const std::vector<std::string>& words);
   void print();
+  void followJob();
+  bool showJobProgress();
   void finish(Outcome outcome);
 
   static void OnPrinterChanged(GtkComboBox* combo, gpointer self);
   static void OnPaperChanged(GtkComboBox* combo, gpointer self);
   static void OnPageSwitched(GtkNotebook* notebook, GtkWidget* page, guint index, gpointer self);
+  static void OnPresetLoad(GtkButton* button, gpointer self);
+  static void OnPresetSave(GtkButton* button, gpointer self);
+  static void OnPresetDelete(GtkButton* button, gpointer self);
+  static gboolean OnJobTimer(gpointer self);
   static void OnPrint(GtkButton* button, gpointer self);
   static void OnCancel(GtkButton* button, gpointer self);
   static gboolean OnCloseRequest(GtkWindow* window, gpointer self);
@@ -74,6 +94,11 @@ class PrintWindow {
   GtkWidget* printers_ = nullptr;
   GtkWidget* papers_ = nullptr;
   GtkWidget* copies_ = nullptr;
+  GtkWidget* presets_ = nullptr;  // a combo box with an entry for the name
+  GtkWidget* presetLoad_ = nullptr;
+  GtkWidget* presetSave_ = nullptr;
+  GtkWidget* presetDelete_ = nullptr;
+  GtkWidget* choices_ = nullptr;  // the grid of printer, paper, copies and presets
   GtkWidget* notebook_ = nullptr;
   GtkWidget* summary_ = nullptr;
   GtkWidget* status_ = nullptr;
@@ -81,8 +106,12 @@ class PrintWindow {
   GtkWidget* cancelButton_ = nullptr;
   std::vector<GtkWidget*> panelPages_;  // the notebook's pages of the open panels
   std::vector<std::string> queueIds_;   // the chooser's queues, in its order
-  bool filling_ = false;                // the window fills a chooser itself
+  std::vector<std::string> printerTitles_;
+  bool filling_ = false;  // the window fills a chooser itself
   bool done_ = false;
+  bool jobSubmitted_ = false;
+  bool jobEnded_ = false;
+  guint jobTimer_ = 0;  // the source that asks for the job's state
   Outcome outcome_ = Outcome::Cancelled;
 };
 

@@ -12,9 +12,9 @@ namespace {
 // qvdialog's options that take a value.
 const std::set<std::string>& ValueOptions() {
   static const std::set<std::string> names = {
-      "--ppd",      "--ppd-for",       "--queue-id",   "--panels",      "--plugins",
-      "--settings", "--save-settings", "--paper",      "--orientation", "--destination-paper",
-      "--script",   "--print-to",      "--lp-command", "--job"};
+      "--ppd",         "--ppd-for",           "--queue-id", "--panels",  "--plugins",
+      "--settings",    "--save-settings",     "--paper",    "--printer", "--title",
+      "--orientation", "--destination-paper", "--script",   "--preset"};
   return names;
 }
 
@@ -24,7 +24,6 @@ const std::set<std::string>& ValueOptions() {
 PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlugins) {
   PrintOptions options;
   std::vector<std::string> passed = {argc > 0 ? argv[0] : "qvprint"};
-  std::optional<std::string> printer;
   std::optional<std::string> document;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
@@ -44,17 +43,25 @@ PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlu
       }
       return argv[++i];
     };
-    if (name == "--printer") {
-      printer = value();
-    } else if (name == "--screenshot") {
+    if (name == "--screenshot") {
       options.screenshots = value();
     } else if (name == "--press") {
-      options.press = value();
-      if (*options.press != "print" && *options.press != "cancel") {
-        throw qvdialog::UsageError("--press: \"" + *options.press + "\" is not print or cancel");
+      const std::string button = value();
+      const std::string action = button.substr(0, button.find('='));
+      const bool preset =
+          button.find('=') != std::string::npos &&
+          (action == "load-preset" || action == "save-preset" || action == "delete-preset");
+      if (button != "print" && button != "cancel" && !preset) {
+        throw qvdialog::UsageError("--press: \"" + button +
+                                   "\" is not print, cancel or {load,save,delete}-preset=NAME");
       }
-    } else if (name == "--preset") {
-      throw qvdialog::UsageError("--preset: presets are not available in this build");
+      options.presses.push_back(button);
+    } else if (name == "--wait") {
+      options.wait = true;
+    } else if (name == "--file" || name == "--list-printers" || name == "--list-presets" ||
+               name == "--delete-preset") {
+      throw qvdialog::UsageError(name + ": qvdialog's; qvprint takes the DOCUMENT itself and " +
+                                 "lists printers and presets in its window");
     } else if (word == "--") {
       for (++i; i < argc; ++i) {
         if (document) {
@@ -81,19 +88,11 @@ PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlu
   }
   options.dialog =
       qvdialog::ParseOptions(static_cast<int>(words.size()), words.data(), environmentPlugins);
-  if (printer) {
-    options.dialog.queueId = *printer;
-    if (!options.dialog.printTo) {
-      options.dialog.printTo = *printer;
-    }
+  for (const std::string& word : passed) {
+    options.ppdGiven =
+        options.ppdGiven || word.rfind("--ppd", 0) == 0 || word.rfind("--queue-id", 0) == 0;
   }
-  if (document) {
-    options.dialog.jobFile = *document;
-  }
-  if (options.dialog.printTo && !options.dialog.jobFile) {
-    // Nothing to submit: printing is the panels' checks and the job options.
-    options.dialog.printTo.reset();
-  }
+  options.document = document;
   return options;
 }
 
@@ -101,15 +100,20 @@ const char* PrintUsageText() {
   return "Usage: qvprint [options] [DOCUMENT]\n"
          "The TALVERIN print-dialog panels in a desktop window (GTK 4).\n"
          "\n"
-         "  --printer QUEUE        the printer to show first and to print DOCUMENT on\n"
+         "  --printer QUEUE        the CUPS queue to show first (else the default one)\n"
+         "  --preset NAME          starts from that preset, stored again after printing\n"
+         "  --wait                 shows the printed job until it ends (with --press print)\n"
          "  --screenshot DIR       writes each page of the window as DIR/<panel>.png\n"
-         "  --press print|cancel   presses that button after the script\n"
+         "  --press BUTTON         presses that button after the script: print, cancel,\n"
+         "                         load-preset=NAME, save-preset=NAME, delete-preset=NAME\n"
+         "                         (repeatable, in order)\n"
          "  --script FILE          runs qvdialog's steps on the window's controls, then ends\n"
          "  --json                 prints the final state (as qvdialog's, with the window)\n"
          "  --ppd FILE, --ppd-for ID=FILE, --queue-id ID, --panels LIST, --plugins DIR,\n"
          "  --settings FILE, --save-settings FILE, --paper NAME:WxL, --orientation N,\n"
-         "  --fit-to-page, --destination-paper NAME, --no-syslog, --print-to QUEUE,\n"
-         "  --job FILE             as in qvdialog\n"
+         "  --fit-to-page, --destination-paper NAME, --title TITLE,\n"
+         "  --no-syslog            as in qvdialog (--ppd and --queue-id show a PPD file\n"
+         "                         instead of the scheduler's queues)\n"
          "  --help                 shows this text\n";
 }
 

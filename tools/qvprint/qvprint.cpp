@@ -1,6 +1,6 @@
 // qvprint: the TALVERIN panels in a desktop print dialog (GTK 4).
 //
-//   qvprint [--printer QUEUE] [--screenshot DIR] [--press print|cancel]
+//   qvprint [--printer QUEUE] [--preset NAME] [--screenshot DIR] [--press BUTTON]
 //           [qvdialog's options] [DOCUMENT]
 //
 // The same plug-in bundles as qvdialog, loaded through the same plug-in
@@ -9,8 +9,14 @@
 // GTK's own signals and qvprint ends after them (and after --press and
 // --screenshot); without it the window stays until Print or Cancel.
 //
-// Exit status as qvdialog's: 0 done (printed or cancelled), 1 no display, the
-// PPD or the plug-ins not loaded or a job not submitted, 2 a usage error, 3
+// The printers are the queues of the scheduler CUPS's rules pick, the panels
+// those of the queue's PPD; --ppd or --queue-id show a PPD file instead. When
+// the scheduler cannot be reached or has no queue, or a plug-in cannot be
+// loaded, the window still opens (on the sample PPD, without that panel) and
+// says what is missing.
+//
+// Exit status as qvdialog's: 0 done (printed or cancelled), 1 no display, no
+// PPD, a job not submitted or (with --wait) not completed, 2 a usage error, 3
 // printing refused at the end of a script.
 
 #include <gtk/gtk.h>
@@ -22,7 +28,8 @@
 
 #include "pdeframework/controls/gtk/gtk-widget-factory.h"
 #include "pdeframework/host/platform-process.h"
-#include "tools/qvdialog/dialog-host.h"
+#include "tools/dialog-session/destinations.h"
+#include "tools/dialog-session/dialog-host.h"
 #include "tools/qvprint/print-window.h"
 #include "tools/qvprint/qvprint-options.h"
 
@@ -34,7 +41,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitPrintRefused = 3;
 
 // The letters of the window's own mnemonics, which the panels leave free.
-constexpr const char* kWindowMnemonics = "pscnr";
+constexpr const char* kWindowMnemonics = "pscnre";
 
 int Fail(const std::string& message, int status) {
   std::cerr << "qvprint: " << message << "\n";
@@ -57,6 +64,57 @@ std::vector<qvdialog::Step> ReadSteps(const qvdialog::Options& options) {
     throw qvdialog::UsageError("--script " + *options.scriptFile + ": cannot be read");
   }
   return qvdialog::ParseScript(file, *options.scriptFile);
+}
+
+// The queue the window starts on: --printer's, else the scheduler's default,
+// else its first. Without one (no scheduler, no queue, or --ppd given) the
+// panels show the PPD file and DOCUMENT cannot be printed; the notes say why.
+std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
+  std::vector<std::string> notes;
+  const std::string document = options.document ? *options.document : "";
+  const std::string unprinted =
+      document.empty() ? "" : " " + document + " cannot be printed from this window.";
+  if (options.ppdGiven) {
+    if (!document.empty()) {
+      notes.push_back("The panels show the PPD " + options.dialog.ppd + ", not a CUPS queue;" +
+                      unprinted);
+    }
+    return notes;
+  }
+
+  // 1. The scheduler's queues.
+  std::vector<qvdialog::Destination> destinations;
+  try {
+    const qvdialog::HttpHandle http = qvdialog::ConnectToScheduler();
+    destinations = qvdialog::ListDestinations(http.get());
+  } catch (const qvdialog::CupsError& error) {
+    notes.push_back(std::string(error.what()) + ". The panels show the sample PPD." + unprinted);
+    return notes;
+  }
+  if (destinations.empty()) {
+    notes.push_back("The scheduler " + qvdialog::SchedulerName() +
+                    " has no printers. The panels show the sample PPD." + unprinted);
+    return notes;
+  }
+
+  // 2. The queue asked for, else the default, else the first.
+  const qvdialog::Destination* chosen = nullptr;
+  for (const qvdialog::Destination& destination : destinations) {
+    if (options.dialog.printer ? destination.name == *options.dialog.printer
+                               : destination.isDefault) {
+      chosen = &destination;
+    }
+  }
+  if (chosen == nullptr) {
+    if (options.dialog.printer) {
+      notes.push_back("The scheduler " + qvdialog::SchedulerName() + " has no printer " +
+                      *options.dialog.printer + ".");
+    }
+    chosen = &destinations.front();
+  }
+  options.dialog.printer = chosen->name;
+  options.dialog.file = options.document;
+  return notes;
 }
 
 }  // namespace
@@ -92,11 +150,14 @@ int main(int argc, char** argv) {
   log.setSyslogEnabled(options.dialog.syslog);
   log.setStandardErrorEnabled(!options.dialog.json);
 
-  // 4. Real widgets for the panels, then the dialog and its window.
+  // 4. The printer, real widgets for the panels, then the dialog and its
+  // window.
+  const std::vector<std::string> notes = ChooseDestination(options);
+  options.dialog.skipUnloadablePanels = true;
   qv::PlatformProcess::current().setWidgetFactory(
       std::make_shared<qv::GtkWidgetFactory>(kWindowMnemonics));
   const bool scripted = options.dialog.scriptFile.has_value() || options.screenshots.has_value() ||
-                        options.press.has_value();
+                        !options.presses.empty();
   qvdialog::DialogHost host(options.dialog);
   try {
     host.start();
@@ -107,7 +168,7 @@ int main(int argc, char** argv) {
   }
   int status = kExitDone;
   {
-    qvprint::PrintWindow window(host, scripted);
+    qvprint::PrintWindow window(host, scripted, notes);
     window.present();
 
     // 5. The script on the real widgets, then the button it presses.
@@ -123,11 +184,17 @@ int main(int argc, char** argv) {
       }
       qvprint::PrintWindow::Settle();
     }
-    if (status == kExitDone && options.press) {
-      window.press(*options.press);
+    for (const std::string& button : options.presses) {
+      if (status != kExitDone) {
+        break;
+      }
+      window.press(button);
       qvprint::PrintWindow::Settle();
+      if (window.jobSubmitted() && options.wait) {
+        window.waitForJob();
+      }
       if (window.outcome() == qvprint::Outcome::Failed) {
-        status = kExitHostError;
+        status = Fail(window.status(), kExitHostError);
       }
     }
 
@@ -143,7 +210,9 @@ int main(int argc, char** argv) {
       }
     }
     if (!scripted) {
-      window.runUntilDone();
+      if (window.runUntilDone() == qvprint::Outcome::Failed) {
+        status = kExitHostError;
+      }
     }
     if (status == kExitDone && host.printRefused()) {
       status = kExitPrintRefused;
@@ -166,7 +235,9 @@ int main(int argc, char** argv) {
                       : window.outcome() == qvprint::Outcome::PrintRefused ? "refused"
                       : window.outcome() == qvprint::Outcome::Failed       ? "failed"
                                                                            : "cancelled"},
-          {"screenshots", pictures}};
+          {"screenshots", pictures},
+          {"status", window.status()},
+          {"printers", window.printerTitles()}};
       std::cout << qvdialog::StateText(state) << std::endl;
     }
     host.shutDown();

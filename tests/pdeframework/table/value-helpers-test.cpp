@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include "pdeframework/context/system-log.h"
 #include "pdeframework/controls/headless-check-box.h"
 #include "pdeframework/controls/headless-pop-up-button.h"
 #include "pdeframework/controls/headless-text-field.h"
 #include "pdeframework/host/bundle.h"
 #include "pdeframework/host/platform-process.h"
+#include "pdeframework/ppd/ppd-ui-option.h"
 #include "support/test-dialog.h"
 
 namespace {
@@ -79,6 +85,37 @@ TEST_F(ValueHelpersTest, InitializeFillsEveryKind) {
   EXPECT_TRUE(log.contains("init Popup Error!"));
   EXPECT_EQ(setPPDValueToControl(&Row(7), std::string("A")), 1);
   EXPECT_TRUE(log.contains("[PopUp] index is Not Found"));
+}
+
+// A pop-up offers only the choices the option's record holds, so every item
+// shown can be chosen: an option of 32769 choices shows the first 32767.
+TEST(ValueHelpersLimits, PopUpOffersOnlyTheChoicesTheOptionModelHolds) {
+  const std::string path = testing::TempDir() + "qv-many-choices.ppd";
+  {
+    std::ofstream ppd(path);
+    ppd << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageEncoding: ISOLatin1\n"
+           "*OpenUI *Letters/Letters: PickOne\n*DefaultLetters: C0\n";
+    for (int i = 0; i < kPPDUIOptionMaxChoices + 2; ++i) {
+      ppd << "*Letters C" << i << "/Choice " << i << ": \"\"\n";
+    }
+    ppd << "*CloseUI: *Letters\n";
+  }
+  PPDFile ppd(ppdOpenFile(path.c_str()));
+  ASSERT_TRUE(ppd);
+  ASSERT_EQ(ppdFindOption(ppd.get(), "Letters")->num_choices, 32769);
+
+  qv::HeadlessPopUpButton letters("lettersPopUp");
+  PanelValueTableRow row = {&letters, PanelItemPopup, "Letters", "Letters", std::nullopt, 0};
+  initializePopup(ppd.get(), &row);
+  const std::unique_ptr<PPDUIOption> option = CreatePPDUIOption(ppd.get(), "Letters");
+  ASSERT_TRUE(option);
+  ASSERT_EQ(letters.numberOfItems(), 32767);
+  EXPECT_EQ(option->numChoices, letters.numberOfItems());
+  const PPDUIChoice* last = PPDUIOptionGetChoice(option.get(), letters.numberOfItems() - 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->key, letters.itemAtIndex(letters.numberOfItems() - 1)->representedObject());
+  EXPECT_EQ(last->key, "C32766");
+  std::remove(path.c_str());
 }
 
 TEST_F(ValueHelpersTest, InitializeWithoutBundle) {

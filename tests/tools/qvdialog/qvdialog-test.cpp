@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -21,7 +22,8 @@
 #include <vector>
 
 #include "support/program-run.h"
-#include "tools/qvdialog/lp-submit.h"
+#include "support/temp-folder.h"
+#include "tools/dialog-session/job-submission.h"
 
 namespace {
 
@@ -41,25 +43,7 @@ struct ToolRun {
   const Json& last() const { return documents.back(); }
 };
 
-// A temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    char folderTemplate[] = "/tmp/qvdialog-test-XXXXXX";
-    const char* made = mkdtemp(folderTemplate);
-    EXPECT_NE(made, nullptr);
-    path_ = made != nullptr ? made : "/tmp";
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using qvtest::TempFolder;
 
 // Reads a whole file.
 std::string Slurp(const std::string& path) {
@@ -477,9 +461,43 @@ const FailureCase kFailureCases[] = {
      "",
      2,
      "array-settings.plist"},
+    {"SettingsModelEntryNotADictionary",
+     {"--settings", kFixtures + "/model-entry-not-dictionary.plist"},
+     "",
+     2,
+     "the model entry \"750\" is not a dictionary of per-queue dictionaries"},
+    {"SettingsModelQueueNotADictionary",
+     {"--settings", kFixtures + "/model-queue-not-dictionary.plist"},
+     "",
+     2,
+     "the model entry \"770\" holds \"default\", which is not a dictionary"},
     {"UnknownOption", {"--bogus"}, "", 2, "--bogus"},
     {"UnknownPanelOption", {"--panels", "finishing,bogus"}, "", 2, "bogus"},
-    {"PrintToWithoutJob", {"--print-to", "office"}, "", 2, "--job"},
+    {"PrintToIsGone", {"--print-to", "office"}, "", 2, "--printer"},
+    {"FileWithoutPrinter", {"--file", "report.ps"}, "", 2, "--printer"},
+    {"WaitWithoutFile", {"--printer", "office", "--wait"}, "", 2, "--file"},
+    {"PrinterWithPPD", {"--printer", "office", "--ppd", "x.ppd"}, "", 2, "--ppd"},
+    {"PresetWithSettings", {"--preset", "office", "--settings", "x.plist"}, "", 2, "--settings"},
+    {"PresetNameLeavesTheFolder", {"--preset", "../office"}, "", 2, "../office"},
+    {"ListingTakesNoSteps", {"--list-presets", "print"}, "", 2, "--list-presets"},
+    {"TwoListings", {"--list-presets", "--list-printers"}, "", 2, "--list-printers"},
+    {"InputWhileTheScriptReadsStandardInput",
+     {"--script", "-"},
+     "input jobNameEditText\n",
+     2,
+     "standard input:1"},
+    {"InputWithoutALineLeft",
+     {"input", "jobNameEditText", "input", "jobNameEditText"},
+     "Memo\n",
+     2,
+     "jobNameEditText"},
+    {"InputNotUTF8", {"input", "jobNameEditText"}, "Memo\xff\n", 2, "not UTF-8"},
+    {"DocumentMissing",
+     {"--printer", "office", "--file", "/nonexistent/report.ps"},
+     "",
+     1,
+     "/nonexistent/report.ps"},
+    {"DocumentIsAFolder", {"--printer", "office", "--file", "/tmp"}, "", 1, "/tmp"},
     {"PaperOptionMalformed", {"--paper", "A4"}, "", 2, "A4"},
     {"PPDNotAPPD", {"--ppd", kFixtures + "/not-a-ppd.ppd"}, "", 1, "not-a-ppd.ppd"},
     {"PPDMissing", {"--ppd", "/nonexistent/printer.ppd"}, "", 1, "/nonexistent/printer.ppd"},
@@ -598,85 +616,239 @@ TEST(QvdialogSettings, UnwritableSaveFileIsNamed) {
   EXPECT_NE(run.err.find("/nonexistent/dir/out.plist"), std::string::npos) << run.err;
 }
 
-// --print-to runs lp (the first on PATH) with one -o per job option, no shell.
-TEST(QvdialogPrintTo, AcceptedPrintSubmitsTheJobWithLp) {
+// Only a regular file is replaced: a symbolic link, a FIFO or a folder is
+// refused with exit status 2 and left as it was.
+TEST(QvdialogSettings, SaveRefusesWhatIsNotARegularFile) {
   TempFolder folder;
-  const std::string lp = folder.file("lp");
-  const std::string record = folder.file("lp-arguments");
-  std::ofstream(lp) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record
-                    << "'\necho 'request id is office-1 (1 file(s))'\n";
-  chmod(lp.c_str(), 0755);
-  const std::string job = folder.file("report.ps");
-  std::ofstream(job) << "%!PS\n";
+  const std::string target = folder.file("target.plist");
+  std::ofstream(target) << "kept";
+  const std::string link = folder.file("link.plist");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  const std::string fifo = folder.file("fifo.plist");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string subfolder = folder.file("folder.plist");
+  ASSERT_EQ(mkdir(subfolder.c_str(), 0700), 0);
 
-  const ToolRun run =
-      RunQvdialog({"--plugins", kPlugins, "--json", "--print-to", "office", "--job", job,
-                   "--panels", "finishing", "type", "jobNameEditText", "Q3 report", "print"},
-                  "", {{"PATH", folder.path() + ":" + std::getenv("PATH")}});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.documents.size(), 1u);  // lp's own output went to standard error
-  const std::string arguments = Slurp(record);
-  EXPECT_EQ(arguments.rfind("-d\noffice\n", 0), 0u) << arguments;
-  EXPECT_NE(arguments.find("-o\nStaple=none\n"), std::string::npos) << arguments;
-  EXPECT_NE(arguments.find("-o\ntalverin.fixture.jobName=\"Q3 report\"\n"), std::string::npos)
-      << arguments;
-  EXPECT_NE(arguments.find("--\n" + job + "\n"), std::string::npos) << arguments;
-}
-
-// A refused print submits nothing; a failing lp is exit status 1.
-TEST(QvdialogPrintTo, RefusedOrFailedSubmission) {
-  TempFolder folder;
-  const std::string lp = folder.file("lp");
-  const std::string record = folder.file("lp-ran");
-  std::ofstream(lp) << "#!/bin/sh\ntouch '" << record << "'\nexit 1\n";
-  chmod(lp.c_str(), 0755);
-  const std::map<std::string, std::string> path = {
-      {"PATH", folder.path() + ":" + std::getenv("PATH")}};
-  const std::vector<std::string> base = {"--plugins", kPlugins, "--print-to",
-                                         "office",    "--job",  folder.file("none.ps")};
-
-  std::vector<std::string> refused = base;
-  refused.insert(refused.end(), {"check", "secureCheckBox", "on", "print"});
-  EXPECT_EQ(RunQvdialog(refused, "", path).status, 3);
-  EXPECT_FALSE(std::filesystem::exists(record));
-
-  std::vector<std::string> failed = base;
-  failed.push_back("print");
-  const ToolRun run = RunQvdialog(failed, "", path);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(std::filesystem::exists(record));
-  EXPECT_NE(run.err.find("office"), std::string::npos) << run.err;
-}
-
-// Each -o argument reads back through cupsParseOptions as the value it carries.
-TEST(QvdialogPrintTo, OptionArgumentsReadBackThroughCups) {
   const struct {
-    std::string value;
-    std::string argument;
+    std::string path;
+    std::string reason;
   } cases[] = {
-      {"single", "Staple=single"},
-      {"Q3 report", "n=\"Q3 report\""},
-      {"say \"hi\"", "n=\"say \\\"hi\\\"\""},
-      {"back\\slash", "n=\"back\\\\slash\""},
-      {"it's", "n=\"it's\""},
-      {"", "n=\"\""},
-      {"{a=b}", "n=\"{a=b}\""},
-      {"0102030405060708", "n=0102030405060708"},
+      {link, "is a symbolic link"},
+      {fifo, "is not a regular file"},
+      {subfolder, "is not a regular file"},
   };
   for (const auto& c : cases) {
-    const std::string name = c.argument.substr(0, c.argument.find('='));
-    const std::string argument = qvdialog::LpOptionArgument(name, c.value);
-    EXPECT_EQ(argument, c.argument);
-    cups_option_t* options = nullptr;
-    const int count = cupsParseOptions(argument.c_str(), 0, &options);
-    EXPECT_EQ(count, 1) << argument;
-    const char* value = cupsGetOption(name.c_str(), count, options);
-    EXPECT_EQ(value != nullptr ? std::string(value) : "<none>", c.value) << argument;
-    cupsFreeOptions(count, options);
+    const ToolRun run = RunOnFixtures({"--save-settings", c.path});
+    EXPECT_EQ(run.status, 2) << c.path;
+    EXPECT_NE(run.err.find("--save-settings " + c.path + ": " + c.reason), std::string::npos)
+        << run.err;
   }
-  EXPECT_FALSE(qvdialog::IsJobOptionName("two words"));
-  EXPECT_FALSE(qvdialog::IsJobOptionName("a=b"));
-  EXPECT_TRUE(qvdialog::IsJobOptionName("talverin.printers.770.secureName"));
+  struct stat info {};
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(Slurp(target), "kept");
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            4)
+      << "no temporary file left behind";
+}
+
+// Property lists that would crash or exhaust the reader are refused on load
+// with exit status 2.
+TEST(QvdialogSettings, HostileSettingsAreRefused) {
+  TempFolder folder;
+  const std::string deep = folder.file("deep.plist");
+  {
+    std::ofstream file(deep);
+    file << "<plist>";
+    for (int i = 0; i < 1000000; ++i) {
+      file << "<array>";
+    }
+  }
+  // Twenty arrays, each holding the next fourteen times: 14^20 values in a
+  // few hundred bytes (two-byte offsets, one-byte references).
+  auto bigEndian = [](std::size_t value, int size) {
+    std::string bytes;
+    for (int i = size - 1; i >= 0; --i) {
+      bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+  };
+  std::string shared = "bplist00";
+  std::string offsets;
+  for (int level = 0; level <= 20; ++level) {
+    offsets += bigEndian(shared.size(), 2);
+    shared += level < 20 ? "\xAE" + std::string(14, static_cast<char>(level + 1)) : "\x09";
+  }
+  const std::size_t table = shared.size();
+  shared += offsets + std::string(6, '\0') + bigEndian(2, 1) + bigEndian(1, 1) + bigEndian(21, 8) +
+            bigEndian(0, 8) + bigEndian(table, 8);
+  const std::string sharedPath = folder.file("shared.plist");
+  std::ofstream(sharedPath, std::ios::binary) << shared;
+
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {deep, "nested deeper than 512 levels"},
+      {sharedPath, "more than 262144 values"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunOnFixtures({"--settings", c.path});
+    EXPECT_EQ(run.status, 2) << c.path;
+    EXPECT_NE(run.err.find("--settings " + c.path + ": property list "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  }
+}
+
+// "input" types the next line of standard input; a secure field's text is
+// never shown.
+TEST(QvdialogSteps, InputTypesTheNextLinesOfStandardInput) {
+  const ToolRun run = RunOnFixtures({"check", "secureCheckBox", "on", "input", "jobNameEditText",
+                                     "input", "pinEditText", "commit", "pinEditText"},
+                                    "Quarterly \"Q3\" report\r\n4711\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Json& state = run.last();
+  EXPECT_EQ(Finishing(state, "jobNameEditText")["text"], "Quarterly \"Q3\" report");
+  EXPECT_EQ(Model(state)["talverin.fixture.pinLength"], "4");
+  EXPECT_EQ(state["steps"][2]["step"], "input pinEditText");
+  EXPECT_EQ(run.out.find("4711"), std::string::npos);
+  EXPECT_EQ(run.err.find("4711"), std::string::npos);
+}
+
+// Without --file, an accepted print writes its options as the one argument
+// of lp -o: cupsParseOptions reads back exactly the job options, awkward
+// values included. With --json the state carries the same text.
+TEST(QvdialogPrint, WithoutADocumentWritesTheOptionsForLp) {
+  const std::vector<std::string> steps = {
+      "paste", "jobNameEditText", "a,b \"q\" 'q' back\\slash\vvt\fff\rcr\nnl\ttab {x", "print"};
+  std::vector<std::string> args = {"--plugins", kPlugins, "--title", "Q3 report"};
+  args.insert(args.end(), steps.begin(), steps.end());
+  const ToolRun plain = RunQvdialog(args);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const ToolRun json = RunOnFixtures(std::vector<std::string>(args.begin() + 2, args.end()));
+  ASSERT_EQ(json.status, 0) << json.err;
+  const Json& state = json.last();
+  EXPECT_EQ(plain.out, state["lpOptions"].get<std::string>() + "\n");
+  EXPECT_TRUE(state["job"].is_null());
+
+  cups_option_t* parsed = nullptr;
+  const std::string text = state["lpOptions"];
+  const int count = cupsParseOptions(text.c_str(), 0, &parsed);
+  EXPECT_EQ(count, static_cast<int>(state["jobOptions"].size())) << text;
+  for (const auto& [name, value] : state["jobOptions"].items()) {
+    const char* read = cupsGetOption(name.c_str(), count, parsed);
+    EXPECT_EQ(read != nullptr ? std::string(read) : "<missing>", value.get<std::string>()) << name;
+  }
+  cupsFreeOptions(count, parsed);
+  EXPECT_EQ(state["jobOptions"]["com.apple.print.JobInfo.PMJobName"], "Q3 report");
+  EXPECT_EQ(state["jobOptions"]["talverin.fixture.jobName"], steps[2]);
+}
+
+// A scheduler that is not running: --printer and --list-printers say which
+// one, exit status 1, and nothing is printed.
+TEST(QvdialogPrint, SchedulerNotRunningIsNamed) {
+  TempFolder folder;
+  const std::string socket = folder.file("cups.sock");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--plugins", kPlugins, "--printer", "office", "print"},
+        std::vector<std::string>{"--list-printers"}}) {
+    const ToolRun run = RunQvdialog(args, "", {{"CUPS_SERVER", socket}});
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_NE(run.err.find(socket), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Presets: settings kept between runs under a name.
+
+// qvdialog with its presets in a folder of the test's.
+ToolRun RunWithPresets(const TempFolder& config, std::vector<std::string> args,
+                       const std::string& input = "") {
+  args.insert(args.begin(), {"--plugins", kPlugins, "--json"});
+  return RunQvdialog(args, input, {{"XDG_CONFIG_HOME", config.path()}});
+}
+
+// An accepted print stores the preset; the next run starts from it; a refused
+// print or a run without print or save stores nothing.
+TEST(QvdialogPresets, AcceptedPrintStoresAndTheNextRunStartsFromIt) {
+  TempFolder config;
+  const std::string file = config.file("talverin/presets/office.plist");
+  const ToolRun refused =
+      RunWithPresets(config, {"--preset", "office", "check", "secureCheckBox", "on", "print"});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  const ToolRun first =
+      RunWithPresets(config, {"--preset", "office", "select", "staplePopUp", "double", "print"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.last()["steps"][1]["reason"].get<std::string>().find("stored as preset office"),
+            std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(config.file("talverin/presets").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  const ToolRun second = RunWithPresets(
+      config, {"--preset", "office", "select", "mediaTypePopUp", "Transparency", "save", "setup"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(Finishing(second.last(), "staplePopUp")["selected"], 2);
+  // The top-level copies of the first job's options stay out of the preset.
+  EXPECT_FALSE(second.last()["printSettings"].contains("Staple"));
+
+  const ToolRun third = RunWithPresets(config, {"--preset", "office"});
+  EXPECT_EQ(Panel(third.last(), "setup")["controls"]["mediaTypePopUp"]["selected"], 1);
+
+  const ToolRun list = RunQvdialog({"--list-presets"}, "", {{"XDG_CONFIG_HOME", config.path()}});
+  EXPECT_EQ(list.out, "office\n");
+  const ToolRun deleted =
+      RunQvdialog({"--delete-preset", "office"}, "", {{"XDG_CONFIG_HOME", config.path()}});
+  EXPECT_EQ(deleted.status, 0) << deleted.err;
+  EXPECT_FALSE(std::filesystem::exists(file));
+  const ToolRun again =
+      RunQvdialog({"--delete-preset", "office"}, "", {{"XDG_CONFIG_HOME", config.path()}});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("office"), std::string::npos) << again.err;
+}
+
+// A preset qvdialog must not use: exit status 1 naming the file, no panel
+// step or print run, the file left as it was.
+TEST(QvdialogPresets, UnusablePresetStopsBeforeTheDialog) {
+  const struct {
+    const char* name;
+    std::string content;
+    mode_t mode;
+    const char* named;
+  } cases[] = {
+      {"malformed", "<plist><dict>", 0600, "not a property list"},
+      {"array", Slurp(kFixtures + "/array-settings.plist"), 0600, "not a dictionary"},
+      {"shared", Slurp(kFixtures + "/settings-preset.plist"), 0666, "writable by group or others"},
+  };
+  for (const auto& c : cases) {
+    TempFolder config;
+    const std::string folder = config.file("talverin/presets");
+    std::filesystem::create_directories(folder);
+    chmod(config.file("talverin").c_str(), 0700);
+    chmod(folder.c_str(), 0700);
+    const std::string file = folder + "/office.plist";
+    std::ofstream(file) << c.content;
+    chmod(file.c_str(), c.mode);
+
+    const ToolRun run = RunWithPresets(config, {"--preset", "office", "print"});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << c.name;
+    EXPECT_EQ(Slurp(file), c.content) << c.name;
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.mode) << c.name;
+  }
 }
 
 }  // namespace

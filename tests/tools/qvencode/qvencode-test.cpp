@@ -1,9 +1,17 @@
 // Tests of the qvencode tool, run as a program with its arguments, standard
 // input and environment.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -107,6 +115,11 @@ const ErrorCase kErrorCases[] = {
     {"PasswordWithZeroByte", {"password"}, std::string("ses\0ame\n", 8), 1, "zero byte"},
     {"PasswordNotUtf8", {"password"}, "ses\xC3\n", 1, "not valid UTF-8"},
     {"PasswordTooLong", {"password"}, std::string(65, 'p') + "\n", 1, "longer than 64 bytes"},
+    {"PasswordLineTooLong",
+     {"password"},
+     std::string(16 * 1024, 'p'),
+     1,
+     "the password line is longer than 4096 bytes"},
 };
 
 class QvencodeErrorTest : public testing::TestWithParam<ErrorCase> {};
@@ -171,6 +184,7 @@ const UnavailableCase kUnavailableCases[] = {
      "/malformed-key.conf: line 6: a key must be 16 hexadecimal digits"},
     {"FileWithoutStatements", std::string(QV_VALUECODEC_FIXTURES) + "/no-statements.conf",
      "/no-statements.conf: no \"fallback\" statement"},
+    {"EndlessDevice", "/dev/zero", "/dev/zero: cannot read the file: not a regular file"},
 };
 
 class QvencodeUnavailableTest : public testing::TestWithParam<UnavailableCase> {};
@@ -189,6 +203,88 @@ TEST_P(QvencodeUnavailableTest, MakesNoValueAndSaysSoOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Table, QvencodeUnavailableTest, testing::ValuesIn(kUnavailableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A configuration that is a FIFO or larger than 64 KiB is refused at once,
+// without waiting for a writer or reading it whole.
+TEST(QvencodeTest, ConfigurationMustBeASmallRegularFile) {
+  char folderTemplate[] = "/tmp/qvencode-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+  const std::string folder = folderTemplate;
+  const std::string fifo = folder + "/fifo.conf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string large = folder + "/large.conf";
+  std::ofstream(large) << std::string(64 * 1024 + 1, '#');
+
+  const struct {
+    std::string config;
+    std::string reason;
+  } cases[] = {
+      {fifo, fifo + ": cannot read the file: not a regular file"},
+      {large, large + ": cannot read the file: larger than 64 KiB"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunQvencode({"password"}, "sesame\n", c.config);
+    EXPECT_EQ(run.status, 1) << c.config;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A signal at the password prompt ends qvencode as the signal would, with
+// the terminal's echo back on.
+TEST(QvencodeTest, SignalAtThePromptGivesTheTerminalBack) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // 1. A pseudo-terminal with echo on, qvencode's standard input.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slavePath = ptsname(master);
+    const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    ASSERT_NE(before.c_lflag & ECHO, 0u);
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+
+    // 2. qvencode, in its own session with the terminal as its own.
+    const pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      const int terminal = open(slavePath.c_str(), O_RDWR);
+      dup2(terminal, STDIN_FILENO);
+      dup2(errPipe[1], STDERR_FILENO);
+      setenv("QV_CIPHER_CONFIG", QV_SAMPLE_KEY_CONFIG, 1);
+      execl(QVENCODE_PATH, "qvencode", "password", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(errPipe[1]);
+
+    // 3. Once it prompts, echo is off; then the signal.
+    std::string prompt;
+    char byte = 0;
+    while (prompt.find("Password: ") == std::string::npos && read(errPipe[0], &byte, 1) == 1) {
+      prompt += byte;
+    }
+    ASSERT_NE(prompt.find("Password: "), std::string::npos);
+    termios during{};
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+    EXPECT_EQ(during.c_lflag & ECHO, 0u);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << strsignal(signal);
+    close(errPipe[0]);
+    close(slave);
+    close(master);
+  }
+}
 
 // The text commands need no key configuration.
 TEST(QvencodeTest, TextCommandsWorkWithoutConfiguration) {

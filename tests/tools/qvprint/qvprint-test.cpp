@@ -1,11 +1,11 @@
 // qvprint run as its users run it, on a virtual display: the panel dialog
 // cases through qvdialog and qvprint give the same state (print settings, job
 // options, alerts, summaries and controls) and pass the same checks; the
-// screenshots; Cancel and Print with a stand-in lp; no display at all.
+// screenshots; Cancel and Print; no scheduler and missing plug-ins; no
+// display at all.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -173,48 +173,101 @@ TEST(QvprintScreenshotTest, EachPageAtTheWindowsSizeAndNotBlank) {
   EXPECT_GE(run.state["panels"].size(), 2u);
 }
 
-// A stand-in lp that records its arguments.
-class FakeLp {
- public:
-  FakeLp() {
-    const std::string lp = folder_.path() + "/lp";
-    std::ofstream(lp) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << record() << "\"\n";
-    chmod(lp.c_str(), 0755);
-    std::ofstream(document()) << "%!PS\nshowpage\n";
-  }
-  std::string record() const { return folder_.path() + "/lp-arguments"; }
-  std::string document() const { return folder_.path() + "/job.ps"; }
-  std::string path() const { return folder_.path() + ":" + std::getenv("PATH"); }
-
- private:
-  TempFolder folder_;
-};
-
-TEST(QvprintButtonTest, CancelSubmitsNothingPrintSubmits) {
+// Without a scheduler's queue Print gives the job options, as qvdialog's
+// print step does; Cancel gives nothing.
+TEST(QvprintButtonTest, CancelGivesNothingPrintGivesTheJobOptions) {
   const struct {
     const char* button;
-    bool submitted;
+    bool printed;
     const char* outcome;
   } kCases[] = {{"cancel", false, "cancelled"}, {"print", true, "printed"}};
   for (const auto& testCase : kCases) {
     SCOPED_TRACE(testCase.button);
-    const FakeLp lp;
     const DialogRun run =
-        RunFrontEnd(QVPRINT_PATH,
-                    {"--ppd", kSamplePPD, "--panels", "finishing", "--printer", "lobby", "--press",
-                     testCase.button, "--script", "/dev/null", lp.document()},
-                    "", {{"PATH", lp.path()}});
+        RunFrontEnd(QVPRINT_PATH, {"--ppd", kSamplePPD, "--panels", "finishing", "--press",
+                                   testCase.button, "--script", "/dev/null"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.state["window"]["outcome"], testCase.outcome);
-    EXPECT_EQ(fs::exists(lp.record()), testCase.submitted);
-    EXPECT_EQ(run.state["jobOptions"].is_object(), testCase.submitted);
-    if (testCase.submitted) {
-      std::ifstream in(lp.record());
-      const std::string arguments((std::istreambuf_iterator<char>(in)), {});
-      EXPECT_NE(arguments.find("lobby"), std::string::npos) << arguments;
-      EXPECT_NE(arguments.find("Staple=None"), std::string::npos) << arguments;
+    EXPECT_EQ(run.state["jobOptions"].is_object(), testCase.printed);
+    EXPECT_EQ(run.state["lpOptions"].is_string(), testCase.printed);
+    EXPECT_TRUE(run.state["job"].is_null());
+    if (testCase.printed) {
+      EXPECT_EQ(run.state["jobOptions"]["Staple"], "None");
     }
   }
+}
+
+// No scheduler, and only one of the three plug-ins: the window opens on the
+// sample PPD with the panel there is, and says what is missing.
+TEST(QvprintMissingTest, NoSchedulerAndMissingPlugInsOpenTheWindowAndSaySo) {
+  const TempFolder folder;
+  const std::string plugins = folder.path() + "/plugins";
+  fs::create_directories(plugins);
+  fs::create_directory_symlink(fs::path(QV_PLUGIN_FOLDER) / "FinishingPane.plugin",
+                               fs::path(plugins) / "FinishingPane.plugin");
+  const std::string document = folder.path() + "/job.ps";
+  std::ofstream(document) << "%!PS\nshowpage\n";
+  const DialogRun run =
+      RunFrontEnd(QVPRINT_PATH, {"--plugins", plugins, "--press", "cancel", document}, "",
+                  {{"CUPS_SERVER", folder.path() + "/no-scheduler.sock"}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.state["panels"].size(), 1u);
+  EXPECT_EQ(run.state["panels"][0]["name"], "finishing");
+  const std::string status = run.state["window"]["status"].get<std::string>();
+  for (const char* said : {"no-scheduler.sock", "sample PPD", "job.ps cannot be printed",
+                           "panel security", "panel setup"}) {
+    EXPECT_NE(status.find(said), std::string::npos) << said << " in " << status;
+  }
+}
+
+// The presets row: Save keeps the panels' choices in the preset store that
+// qvdialog's --preset reads, Load brings them back into the panels, Delete
+// removes the preset.
+TEST(QvprintPresetTest, SaveLoadDeleteInTheSameStoreAsQvdialog) {
+  const TempFolder folder;
+  const std::map<std::string, std::optional<std::string>> environment = {
+      {"XDG_CONFIG_HOME", folder.path()}};
+  const std::string preset = folder.path() + "/talverin/presets/office.plist";
+  auto staple = [](const Json& state) {
+    for (const Json& panel : state["panels"]) {
+      if (panel["controls"].contains("staplePopUp")) {
+        return DialogSelected(panel["controls"]["staplePopUp"]);
+      }
+    }
+    return std::string();
+  };
+  const std::vector<std::string> options = {"--ppd", kSamplePPD, "--panels", "finishing"};
+  auto with = [&](std::vector<std::string> words) {
+    words.insert(words.begin(), options.begin(), options.end());
+    return words;
+  };
+
+  // 1. Save.
+  const TempFolder scripts;
+  std::ofstream(scripts.path() + "/staple") << "select staplePopUp TopLeft\n";
+  DialogRun run = RunFrontEnd(
+      QVPRINT_PATH, with({"--script", scripts.path() + "/staple", "--press", "save-preset=office"}),
+      "", environment);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(fs::exists(preset)) << run.state["window"]["status"];
+  EXPECT_EQ(fs::status(preset).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // 2. qvdialog starts from it; qvprint's Load brings it into a fresh window.
+  run = RunDialog(with({"--preset", "office"}), "", environment);
+  EXPECT_EQ(staple(run.state), "TopLeft") << run.err;
+  run = RunFrontEnd(QVPRINT_PATH, with({"--press", "load-preset=office"}), "", environment);
+  EXPECT_EQ(staple(run.state), "TopLeft") << run.state["window"]["status"];
+
+  // 3. Delete; loading it again is an error the window shows.
+  run = RunFrontEnd(QVPRINT_PATH,
+                    with({"--press", "delete-preset=office", "--press", "load-preset=office"}), "",
+                    environment);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(preset));
+  EXPECT_NE(run.state["window"]["status"].get<std::string>().find("no preset office"),
+            std::string::npos)
+      << run.state["window"]["status"];
 }
 
 TEST(QvprintDisplayTest, NoDisplayIsAClearErrorNotACrash) {

@@ -9,7 +9,7 @@
 #include "pdeframework/controls/gtk/gtk-widget-factory.h"
 #include "pdeframework/controls/gtk/gtk-widget-link.h"
 #include "pdeframework/host/platform-process.h"
-#include "tools/qvdialog/dialog-host.h"
+#include "tools/dialog-session/dialog-host.h"
 
 namespace {
 

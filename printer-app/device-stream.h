@@ -1,0 +1,18 @@
+// A stdio stream onto a PAPPL output device, so the job pass writes to the
+// printer as the filter writes to standard output.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include <cstdio>
+#include <memory>
+
+// Closes a stdio stream.
+struct QVFileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using QVFile = std::unique_ptr<FILE, QVFileCloser>;
+
+// A buffered write-only stream whose bytes go to `device`; closing it flushes
+// them and leaves the device open. Null when the stream cannot be made.
+QVFile QVOpenDeviceStream(pappl_device_t* device);

@@ -1,0 +1,16 @@
+// Whether a document is what its job says it is, from its first bytes.
+#pragma once
+
+#include <cstddef>
+
+// The document formats the driver reads itself.
+enum class QVDocumentKind { kPostScript, kPdf, kJpeg };
+
+// True when the first `length` bytes of a document (up to 1024) begin a
+// document of `kind`: PostScript starts with "%!" (after an optional
+// end-of-transmission byte) or with PJL; PDF has "%PDF-" in its first 1024
+// bytes; JPEG starts with a start-of-image marker.
+bool QVDocumentIs(QVDocumentKind kind, const unsigned char* head, std::size_t length);
+
+// The format's name for messages ("a PDF document").
+const char* QVDocumentKindName(QVDocumentKind kind);

@@ -1,0 +1,22 @@
+// The PPD's feature code in a PostScript job's setup section, placed where
+// CUPS's pstops places it, so the job pass sees the same PostScript as behind
+// a CUPS queue.
+#pragma once
+
+#include <cups/ppd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "filter/input-stream.h"
+
+// The code of every marked option of the document and any-setup sections, as
+// pstops emits it (each choice framed by its %%BeginFeature comments).
+std::string QVFeatureCode(ppd_file_t* ppd);
+
+// Copies a PostScript job from `input` to `out` with `code` at the end of its
+// setup section: before "%%EndSetup" when the job has one, otherwise in a
+// setup section of its own after "%%EndProlog" or before the first page. A job
+// without structure comments gets it right after its first line; PJL in front
+// of the PostScript passes unchanged. Returns false when writing failed.
+bool QVInsertFeatureCode(QVInputStream& input, FILE* out, const std::string& code);

@@ -1,0 +1,41 @@
+// The filter's job pass run on a thread of its own, reading PostScript from a
+// pipe and writing to the device, so a document can be written to it as it
+// is made.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "printer-app/device-stream.h"
+#include "printer-app/job-settings.h"
+
+// Invariant: between a successful start() and finish(), input() accepts the
+// job's PostScript and the job pass runs; finish() always ends both.
+class QVJobPassPipe {
+ public:
+  QVJobPassPipe() = default;
+  QVJobPassPipe(const QVJobPassPipe&) = delete;
+  QVJobPassPipe& operator=(const QVJobPassPipe&) = delete;
+  ~QVJobPassPipe() { finish(); }
+
+  // Starts the job pass for `prepared` onto `device`; false when the pipe or
+  // the device stream cannot be made.
+  bool start(const QVPreparedJob& prepared, pappl_device_t* device);
+
+  // Where the job's PostScript goes.
+  FILE* input() { return input_; }
+
+  // Ends the PostScript, waits for the job pass and flushes the device.
+  // Returns false when writing the PostScript failed.
+  bool finish();
+
+ private:
+  FILE* input_ = nullptr;
+  int readFd_ = -1;
+  QVFile device_;
+  std::thread thread_;
+  bool writeFailed_ = false;
+};

@@ -1,0 +1,36 @@
+// What the printer application's callbacks share: the PPD's model of the
+// printers, the conversion limits and the PINs of jobs waiting to print.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "printer-app/child-process.h"
+#include "printer-app/job-secrets.h"
+#include "printer-app/ppd-model.h"
+
+// The application's state for the life of the process. PAPPL keeps pointers
+// into `model` (media, tray and bin names), so the object outlives the system.
+struct QVPrinterApp {
+  QVPpdModel model;
+  std::string pdfConverter = "/usr/bin/pdftops";
+  QVChildLimits converterLimits;
+  unsigned long long maxDocumentBytes = 512ull * 1024 * 1024;
+  QVJobSecrets secrets;
+  // Jobs whose processing has begun, by printer and job id, and the printers
+  // (by id) that are processing a job now (see job-hooks.h).
+  std::mutex claimMutex;
+  std::set<std::pair<int, int>> claimedJobs;
+  std::set<int> busyPrinters;
+  std::condition_variable printerFreed;
+  // PWG names of the smallest and largest custom size.
+  char customMinName[64] = "";
+  char customMaxName[64] = "";
+};
+
+// The driver names the application offers.
+inline constexpr char kQVDriver770[] = "talverin_770";
+inline constexpr char kQVDriver750[] = "talverin_750";

@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""A private CUPS scheduler in a temporary folder, for the tests and the demo.
+
+Everything the scheduler uses lies in one temporary folder: its configuration,
+spool, cache, state, logs, a domain socket to talk to it (no TCP port) and the
+folder its `file:` devices write into. Its ServerBin holds the system's
+backends and filters plus the filters given (QVFilter), copied with mode 0755.
+Nothing outside the folder is touched, and the folder goes when the scheduler
+stops, also when a step fails or the run is interrupted.
+
+As a module: `with PrivateScheduler(filters) as cups: ...` (see the class).
+As a command, it runs one command with the scheduler up and CUPS_SERVER,
+CUPS_SERVERROOT and QV_DEVICE_FOLDER set for it, then stops the scheduler:
+
+    scripts/private_cupsd.py --filter build/bin/QVFilter -- COMMAND [ARG ...]
+
+Run as root, cupsd runs filters as the user lp (it refuses to run them as
+root), so the folder is made reachable for lp; run as another user, cupsd and
+its filters run as that user.
+"""
+
+import argparse
+import ctypes
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SYSTEM_SERVER_BIN = "/usr/lib/cups"
+START_TIMEOUT = 30.0
+JOB_TIMEOUT = 60.0
+
+
+def find_program(name):
+    """Finds a CUPS program also in the administrator folders."""
+    path = os.environ.get("PATH", "") + ":/usr/sbin:/sbin:/usr/bin:/bin"
+    return shutil.which(name, path=path)
+
+
+def missing_programs():
+    """The CUPS programs this module needs that are not installed."""
+    missing = [p for p in ("cupsd", "lp", "lpadmin", "lpstat") if find_program(p) is None]
+    if not os.path.isdir(os.path.join(SYSTEM_SERVER_BIN, "filter")):
+        missing.append(os.path.join(SYSTEM_SERVER_BIN, "filter"))
+    return missing
+
+
+class PrivateScheduler:
+    """A cupsd with its own folders and socket, removed with everything in it.
+
+    `filters` are programs installed in the scheduler's filter folder under
+    their own names (a name=path pair installs a path under another name).
+    `env` is the environment for CUPS clients (lp, lpadmin, qvdialog): it
+    points CUPS_SERVER at the socket and CUPS_SERVERROOT at the
+    configuration, so that even a queue of the same name on this machine is
+    never consulted. Devices write into `out_dir`.
+    """
+
+    def __init__(self, filters, set_env=None):
+        self.filters = filters
+        self.set_env = set_env or {}
+        self.as_root = os.geteuid() == 0
+        self.root = tempfile.mkdtemp(prefix="qv-cups-", dir="/tmp")
+        os.chmod(self.root, 0o755 if self.as_root else 0o700)
+        self.process = None
+        self.socket = os.path.join(self.root, "cups.sock")
+        self.error_log = os.path.join(self.root, "log", "error_log")
+        self.out_dir = os.path.join(self.root, "out")
+        self.env = dict(os.environ, CUPS_SERVER=self.socket,
+                        CUPS_SERVERROOT=self.path("conf"), HOME=self.path("home"))
+        self.env.pop("CUPS_USER", None)
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def _make_folders(self):
+        """Lays out ServerRoot, ServerBin, spool, cache, state, logs and devices."""
+        for sub in ("conf/ppd", "bin/filter", "spool/tmp", "cache", "state", "log", "out", "home"):
+            os.makedirs(self.path(sub))
+        # ServerBin: the system's backends and helpers, and a filter folder with
+        # every system filter plus ours.
+        for entry in os.listdir(SYSTEM_SERVER_BIN):
+            if entry != "filter":
+                os.symlink(os.path.join(SYSTEM_SERVER_BIN, entry), self.path("bin", entry))
+        system_filters = os.path.join(SYSTEM_SERVER_BIN, "filter")
+        for entry in os.listdir(system_filters):
+            os.symlink(os.path.join(system_filters, entry), self.path("bin", "filter", entry))
+        for item in self.filters:
+            name, _, program = item.rpartition("=")
+            target = self.path("bin", "filter", name or os.path.basename(program))
+            if os.path.lexists(target):
+                os.unlink(target)
+            shutil.copyfile(program, target)
+            os.chmod(target, 0o755)
+        if self.as_root:
+            # The spool is cupsd's; lp reaches its documents and temporary files,
+            # and the device folder is the filters' (they run as lp).
+            lp = pwd.getpwnam("lp")
+            os.chown(self.path("spool"), 0, lp.pw_gid)
+            os.chmod(self.path("spool"), 0o710)
+            os.chown(self.path("spool", "tmp"), 0, lp.pw_gid)
+            os.chmod(self.path("spool", "tmp"), 0o1770)
+            os.chown(self.out_dir, lp.pw_uid, 0)
+        os.chmod(self.out_dir, 0o700)
+
+    def _write_configuration(self):
+        """Writes cups-files.conf and cupsd.conf: every path inside the folder."""
+        user = "User lp\nGroup lp\nSystemGroup root\n" if self.as_root else ""
+        with open(self.path("conf", "cups-files.conf"), "w") as f:
+            f.write(f"""ServerRoot {self.path("conf")}
+ServerBin {self.path("bin")}
+DataDir /usr/share/cups
+RequestRoot {self.path("spool")}
+TempDir {self.path("spool", "tmp")}
+CacheDir {self.path("cache")}
+StateDir {self.path("state")}
+AccessLog {self.path("log", "access_log")}
+ErrorLog {self.error_log}
+PageLog {self.path("log", "page_log")}
+Printcap {self.path("printcap")}
+FileDevice Yes
+{user}""")
+        # Filters get only the environment cupsd gives them: SetEnv passes one.
+        set_env = "".join(f"SetEnv {name} {value}\n" for name, value in self.set_env.items())
+        with open(self.path("conf", "cupsd.conf"), "w") as f:
+            f.write(f"""Listen {self.socket}
+LogLevel debug
+MaxLogSize 0
+ErrorPolicy abort-job
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+{set_env}DefaultPolicy private
+<Policy private>
+  <Limit All>
+    Order allow,deny
+    Allow all
+  </Limit>
+</Policy>
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+""")
+
+    def __enter__(self):
+        try:
+            self._make_folders()
+            self._write_configuration()
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        """Starts cupsd in the foreground and waits until it answers."""
+        libc = ctypes.CDLL(None, use_errno=True)
+
+        def die_with_parent():
+            libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG: no scheduler outlives its user
+
+        with open(self.path("log", "cupsd.stderr"), "w") as stderr:
+            self.process = subprocess.Popen(
+                [find_program("cupsd"), "-f", "-c", self.path("conf", "cupsd.conf"),
+                 "-s", self.path("conf", "cups-files.conf")],
+                stdout=subprocess.DEVNULL, stderr=stderr, preexec_fn=die_with_parent)
+        deadline = time.monotonic() + START_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("cupsd stopped at start:\n" + self.log_text())
+            result = subprocess.run([find_program("lpstat"), "-r"], env=self.env,
+                                    capture_output=True, text=True)
+            if result.returncode == 0 and "is running" in result.stdout:
+                return
+            time.sleep(0.1)
+        raise RuntimeError("cupsd did not answer on " + self.socket)
+
+    def __exit__(self, *exc):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def log_text(self, job=None):
+        """The scheduler's log, or only the lines of one job."""
+        text = ""
+        for name in ("cupsd.stderr", "error_log"):
+            try:
+                with open(self.path("log", name), errors="replace") as f:
+                    text += f.read()
+            except FileNotFoundError:
+                pass
+        if job is None:
+            return text
+        return "\n".join(line for line in text.splitlines() if f"[Job {job}]" in line)
+
+    def add_queue(self, name, ppd):
+        """Adds an enabled queue for the PPD that prints into out/<name>.prn.
+
+        Returns the scheduler's copy of the PPD."""
+        subprocess.run([find_program("lpadmin"), "-p", name, "-E",
+                        "-v", f"file:{self.device_file(name)}", "-P", ppd],
+                       env=self.env, check=True, capture_output=True)
+        return self.path("conf", "ppd", name + ".ppd")
+
+    def device_file(self, queue):
+        """Where the queue's device writes."""
+        return os.path.join(self.out_dir, queue + ".prn")
+
+    def device_data(self, queue):
+        """What the queue's device received, empty when nothing."""
+        try:
+            with open(self.device_file(queue), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def jobs(self, queue, which="all"):
+        """The ids of the queue's jobs (`which`: all, completed or not-completed)."""
+        result = subprocess.run([find_program("lpstat"), "-W", which, "-o", queue],
+                                env=self.env, capture_output=True, text=True)
+        return [int(m.group(1)) for m in re.finditer(rf"^{re.escape(queue)}-(\d+)\s",
+                                                     result.stdout, re.M)]
+
+    def print_job(self, queue, document, title, options):
+        """Prints a document with `lp` and returns the device file once done."""
+        args = [find_program("lp"), "-d", queue, "-t", title]
+        for name, value in options:
+            args += ["-o", f"{name}={value}"]
+        args.append(document)
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True, check=True)
+        match = re.search(r"request id is \S+-(\d+)", result.stdout)
+        if not match:
+            raise RuntimeError("lp gave no job id: " + result.stdout + result.stderr)
+        job = int(match.group(1))
+        self.wait_for(job)
+        return self.device_data(queue)
+
+    def wait_for(self, job):
+        """Waits until the job ends; fails unless it completed cleanly."""
+        ended = re.compile(rf"\[Job {job}\] Job (completed|stopped|aborted|canceled)")
+        deadline = time.monotonic() + JOB_TIMEOUT
+        while time.monotonic() < deadline:
+            match = ended.search(self.log_text())
+            if match:
+                lines = self.log_text(job)
+                if match.group(1) != "completed":
+                    raise AssertionError(f"job {job} {match.group(1)}:\n{lines}")
+                if "Sanitizer" in lines or "runtime error:" in lines:
+                    raise AssertionError(f"job {job} had sanitizer reports:\n{lines}")
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"job {job} did not end within {JOB_TIMEOUT} s:\n{self.log_text(job)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="Runs a command with a private CUPS scheduler up, then removes it.")
+    parser.add_argument("--filter", action="append", default=[],
+                        help="a filter program to install (NAME=PATH for another name)")
+    parser.add_argument("command", nargs="+", help="the command and its arguments")
+    args = parser.parse_args()
+    missing = missing_programs()
+    if missing:
+        sys.exit("private_cupsd: CUPS is not installed (missing: %s); "
+                 "scripts/setup.sh installs it" % " ".join(missing))
+    if os.geteuid() == 0:
+        try:
+            pwd.getpwnam("lp")
+        except KeyError:
+            sys.exit("private_cupsd: there is no user lp to run filters as")
+
+    # A termination signal ends the run through the normal clean-up.
+    def stop(signum, frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGHUP, stop)
+
+    try:
+        with PrivateScheduler(args.filter) as cups:
+            env = dict(cups.env, QV_DEVICE_FOLDER=cups.out_dir,
+                       QV_SCHEDULER_LOG=cups.error_log)
+            env["HOME"] = os.environ.get("HOME", cups.path("home"))
+            return subprocess.run(args.command, env=env).returncode
+    except KeyboardInterrupt:
+        return 130
+    except RuntimeError as error:
+        print(f"private_cupsd: {error}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
