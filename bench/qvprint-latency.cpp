@@ -86,7 +86,16 @@ int main(int argc, char** argv) {
       host.openPanels().size(), fromExec, fromMain);
 
   // 2. Keystrokes: a character typed, then erased, each timed with the
-  //    drawing it causes.
+  //    drawing it causes, in the first entry field secure printing enables.
+  try {
+    for (const qvdialog::Step& step :
+         qvdialog::ParseStepWords({"select", "waitModePopUp", "secure"})) {
+      host.run(step);
+    }
+  } catch (const std::exception& error) {
+    std::printf("secure printing not chosen (%s)\n", error.what());
+  }
+  qvprint::PrintWindow::Settle(true);
   qv::TextField* entry = FirstEntry(host);
   if (entry == nullptr) {
     std::printf("keystroke: no entry field is shown on the sample PPD's panels\n");
