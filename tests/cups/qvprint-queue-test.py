@@ -7,7 +7,8 @@ gives it, pressing its buttons as a user would (--press).
 
 Checked:
 - the printer chooser lists the queues with their make and model, the default
-  queue first, and the window starts on the default queue;
+  queue first, and the window starts on the default queue; a queue asked for
+  that does not exist is said, and nothing goes to another queue;
 - Cancel submits nothing;
 - Print submits through the CUPS API and the window shows the job's progress
   up to its final state; the device gets the panels' choices;
@@ -108,7 +109,19 @@ class Window:
         if state["destination"]["queueId"] != "qv-second":
             problems.append(f"the window started on {state['destination']['queueId']}, "
                             "not the default")
-        return report("printer chooser lists the queues, the default first", problems)
+
+        # A queue asked for that is not there: said, and nothing printed elsewhere.
+        before = {q: self.cups.jobs(q) for q in ("qv-office", "qv-second")}
+        status, state, err = self.run(["--printer", "qv-nowhere", "--press", "print",
+                                       self.document])
+        shown = ((state or {}).get("window") or {}).get("status", "")
+        if status != 0 or state is None or "no printer qv-nowhere" not in shown:
+            problems.append(f"missing queue: exit status {status}, status {shown!r}: {err}")
+        elif state["job"] is not None or any(self.cups.jobs(q) != ids
+                                             for q, ids in before.items()):
+            problems.append("a job went to another queue than the one asked for")
+        return report("printer chooser lists the queues, the default first; a missing queue "
+                      "is said", problems)
 
     def check_cancel_and_print(self):
         """Cancel submits nothing; Print submits and follows the job to its end."""

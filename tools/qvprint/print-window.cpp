@@ -58,16 +58,13 @@ PrintWindow::PrintWindow(qvdialog::DialogHost& host, bool autoAlerts,
   fillPrinters();
   fillPapers();
   fillPresets();
-  std::string said;
   for (const std::string& note : notes) {
-    said += (said.empty() ? "" : "\n") + note;
+    notes_ += (notes_.empty() ? "" : "\n") + note;
   }
   for (const std::string& missing : host_.missingPanels()) {
-    said += (said.empty() ? "" : "\n") + missing;
+    notes_ += (notes_.empty() ? "" : "\n") + missing;
   }
-  if (!said.empty()) {
-    setStatus(said + (status().empty() ? "" : "\n" + status()));
-  }
+  setStatus(message_);
 }
 
 PrintWindow::~PrintWindow() {
@@ -310,8 +307,11 @@ void PrintWindow::refreshSummary() {
 }
 
 // Shows a line of status.
+// What is missing stays above it.
 void PrintWindow::setStatus(const std::string& text) {
-  gtk_label_set_text(GTK_LABEL(status_), text.c_str());
+  message_ = text;
+  const std::string shown = notes_ + (notes_.empty() || text.empty() ? "" : "\n") + text;
+  gtk_label_set_text(GTK_LABEL(status_), shown.c_str());
 }
 
 std::string PrintWindow::status() const {
@@ -529,7 +529,7 @@ void PrintWindow::OnPrinterChanged(GtkComboBox* combo, gpointer self) {
     return;
   }
   if (!window->runStep({"destination", queue})) {
-    const std::string failure = window->status();
+    const std::string failure = window->message_;
     window->fillPrinters();
     window->setStatus(failure);
   }

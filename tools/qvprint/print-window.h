@@ -102,6 +102,8 @@ class PrintWindow {
   GtkWidget* notebook_ = nullptr;
   GtkWidget* summary_ = nullptr;
   GtkWidget* status_ = nullptr;
+  std::string notes_;    // what is missing (scheduler, queues, plug-ins)
+  std::string message_;  // the status line's latest message, shown below the notes
   GtkWidget* printButton_ = nullptr;
   GtkWidget* cancelButton_ = nullptr;
   std::vector<GtkWidget*> panelPages_;  // the notebook's pages of the open panels

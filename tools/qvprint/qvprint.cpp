@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "pdeframework/controls/gtk/gtk-widget-factory.h"
 #include "pdeframework/host/platform-process.h"
@@ -67,8 +68,9 @@ std::vector<qvdialog::Step> ReadSteps(const qvdialog::Options& options) {
 }
 
 // The queue the window starts on: --printer's, else the scheduler's default,
-// else its first. Without one (no scheduler, no queue, or --ppd given) the
-// panels show the PPD file and DOCUMENT cannot be printed; the notes say why.
+// else its first. Without one (no scheduler, no queue, --printer's queue
+// missing, or --ppd given) the panels show the PPD file and DOCUMENT cannot
+// be printed; the notes say why.
 std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
   std::vector<std::string> notes;
   const std::string document = options.document ? *options.document : "";
@@ -82,7 +84,9 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
     return notes;
   }
 
-  // 1. The scheduler's queues.
+  // 1. The scheduler's queues; without any, the PPD file.
+  const std::optional<std::string> asked = std::move(options.dialog.printer);
+  options.dialog.printer.reset();
   std::vector<qvdialog::Destination> destinations;
   try {
     const qvdialog::HttpHandle http = qvdialog::ConnectToScheduler();
@@ -97,20 +101,18 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
     return notes;
   }
 
-  // 2. The queue asked for, else the default, else the first.
-  const qvdialog::Destination* chosen = nullptr;
+  // 2. The queue asked for, else the default, else the first. A queue asked
+  // for that is not there is never replaced by another one to print on.
+  const qvdialog::Destination* chosen = &destinations.front();
   for (const qvdialog::Destination& destination : destinations) {
-    if (options.dialog.printer ? destination.name == *options.dialog.printer
-                               : destination.isDefault) {
+    if (asked ? destination.name == *asked : destination.isDefault) {
       chosen = &destination;
     }
   }
-  if (chosen == nullptr) {
-    if (options.dialog.printer) {
-      notes.push_back("The scheduler " + qvdialog::SchedulerName() + " has no printer " +
-                      *options.dialog.printer + ".");
-    }
-    chosen = &destinations.front();
+  if (asked && chosen->name != *asked) {
+    notes.push_back("The scheduler " + qvdialog::SchedulerName() + " has no printer " + *asked +
+                    ". The panels show the sample PPD." + unprinted);
+    return notes;
   }
   options.dialog.printer = chosen->name;
   options.dialog.file = options.document;
