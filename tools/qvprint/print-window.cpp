@@ -50,6 +50,7 @@ PrintWindow::PrintWindow(qvdialog::DialogHost& host, bool autoAlerts,
   host_.setPanelsObserver([this](bool opened) {
     if (opened) {
       rebuildPages();
+      showDestination();
     } else {
       removePages();
     }
@@ -199,6 +200,22 @@ void PrintWindow::fillPrinters() {
     printerTitles_.push_back(title);
   }
   filling_ = false;
+}
+
+// The chooser and the paper sizes follow the session's destination, also
+// when a script's step changed it.
+void PrintWindow::showDestination() {
+  if (queueIds_.empty()) {
+    return;  // the window is still being made
+  }
+  filling_ = true;
+  for (std::size_t i = 0; i < queueIds_.size(); ++i) {
+    if (queueIds_[i] == host_.queueId()) {
+      gtk_combo_box_set_active(GTK_COMBO_BOX(printers_), static_cast<int>(i));
+    }
+  }
+  filling_ = false;
+  fillPapers();
 }
 
 // The destination PPD's paper sizes, the document's selected.

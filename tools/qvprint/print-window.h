@@ -66,6 +66,7 @@ class PrintWindow {
   void build();
   void fillPrinters();
   void fillPapers();
+  void showDestination();
   void fillPresets();
   std::string presetName() const;
   void rebuildPages();
