@@ -26,6 +26,10 @@ add_library(Qv::xml2 ALIAS PkgConfig::XML2)
 
 find_package(nlohmann_json 3 REQUIRED)
 
+# GTK 4, for the desktop front end and its widgets only (never the plug-ins).
+pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
+add_library(Qv::gtk4 ALIAS PkgConfig::GTK4)
+
 # The Printer Application: PAPPL (libpappl-dev) and libjpeg for JPEG documents.
 pkg_check_modules(PAPPL REQUIRED IMPORTED_TARGET pappl)
 add_library(Qv::pappl ALIAS PkgConfig::PAPPL)

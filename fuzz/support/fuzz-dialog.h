@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/qvdialog/dialog-host.h"
-#include "tools/qvdialog/options.h"
-#include "tools/qvdialog/script.h"
+#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/script.h"
 
 namespace qvfuzz {
 

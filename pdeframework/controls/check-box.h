@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pdeframework/controls/control.h"
+#include "pdeframework/controls/user-action.h"
 
 namespace qv {
 
@@ -22,6 +23,12 @@ class CheckBox : public Control {
   virtual void setState(int state) = 0;
   virtual const std::string& title() const = 0;
   virtual void setTitle(std::string title) = 0;
+
+  // The user clicks: off becomes on, on becomes off, mixed becomes on; then
+  // the action is sent. Ignored on a disabled or hidden check box.
+  virtual UserActionResult userClick() = 0;
+  // Clicks as often as needed (at most twice) to reach on or off.
+  UserActionResult userSetChecked(bool checked);
 };
 
 }  // namespace qv

@@ -44,7 +44,7 @@ class Control {
 
   // A hidden control is not shown, and neither is anything inside a hidden view.
   bool isHidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  virtual void setHidden(bool hidden) { hidden_ = hidden; }
   // Whether neither the control nor a view around it is hidden.
   bool isShown() const;
 

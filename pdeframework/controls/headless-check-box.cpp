@@ -19,18 +19,4 @@ UserActionResult HeadlessCheckBox::userClick() {
   return UserActionResult::Done;
 }
 
-// Clicks until the box shows the asked state.
-UserActionResult HeadlessCheckBox::userSetChecked(bool checked) {
-  if (const UserActionResult can = UserCanAct(*this); can != UserActionResult::Done) {
-    return can;
-  }
-  const int wanted = checked ? NSOnState : NSOffState;
-  for (int clicks = 0; clicks < 2 && state_ != wanted; ++clicks) {
-    if (const UserActionResult result = userClick(); result != UserActionResult::Done) {
-      return result;
-    }
-  }
-  return UserActionResult::Done;
-}
-
 }  // namespace qv

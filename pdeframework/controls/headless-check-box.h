@@ -21,11 +21,7 @@ class HeadlessCheckBox final : public CheckBox {
   int intValue() const override { return state_; }
   void setIntValue(int value) override { setState(value); }
 
-  // The user clicks: off becomes on, on becomes off, mixed becomes on; then
-  // the action is sent. Ignored on a disabled or hidden check box.
-  UserActionResult userClick();
-  // Clicks as often as needed (at most twice) to reach on or off.
-  UserActionResult userSetChecked(bool checked);
+  UserActionResult userClick() override;
 
  private:
   int state_ = NSOffState;

@@ -30,10 +30,7 @@ class HeadlessPopUpButton final : public PopUpButton {
   int intValue() const override { return selected_; }
   void setIntValue(int value) override { selectItemAtIndex(value); }
 
-  // The user picks the item at `index`: selected, then the action is sent
-  // (also when it was already selected). Ignored on a disabled or hidden
-  // pop-up, a missing item or a disabled item.
-  UserActionResult userSelectItem(int index);
+  UserActionResult userSelectItem(int index) override;
 
  private:
   std::vector<std::unique_ptr<MenuItem>> items_;

@@ -39,21 +39,21 @@ class HeadlessTextField final : public TextField {
   // on a static text.
   //
   // Starts editing with the insertion point at the end of the text.
-  UserActionResult userBeginEditing();
+  UserActionResult userBeginEditing() override;
   // Moves the selection (clamped to the text).
   UserActionResult userSelect(TextRange range);
   // Types the text one character (code point) at a time: each replaces the
   // selection, leaves the insertion point after it and calls textDidChange.
-  UserActionResult userType(std::string_view text);
+  UserActionResult userType(std::string_view text) override;
   // Pastes the text as one change.
-  UserActionResult userPaste(std::string_view text);
+  UserActionResult userPaste(std::string_view text) override;
   // Erases the selection, or else the character before (backward) or after
   // (forward) the insertion point; one change. Nothing to erase: no change.
-  UserActionResult userDeleteBackward();
+  UserActionResult userDeleteBackward() override;
   UserActionResult userDeleteForward();
   // Ends editing (Return, or leaving the field): the delegate may refuse; on
   // success the action is sent. Ignored when the field is not being edited.
-  UserActionResult userEndEditing();
+  UserActionResult userEndEditing() override;
 
  private:
   UserActionResult ensureEditing();

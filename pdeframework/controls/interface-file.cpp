@@ -1,4 +1,5 @@
-// GtkBuilder interface files read with libxml2 into headless widgets.
+// GtkBuilder interface files read with libxml2; the widgets come from the
+// process's widget factory.
 
 #include "pdeframework/controls/interface-file.h"
 
@@ -7,15 +8,12 @@
 
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 
-#include "pdeframework/context/system-log.h"
-#include "pdeframework/controls/headless-check-box.h"
-#include "pdeframework/controls/headless-pop-up-button.h"
-#include "pdeframework/controls/headless-text-field.h"
-#include "pdeframework/host/unicode-text.h"
+#include "pdeframework/controls/widget-factory.h"
+#include "pdeframework/host/platform-process.h"
+#include "pdeframework/host/system-log.h"
 
 namespace qv {
 
@@ -74,21 +72,10 @@ std::string Content(xmlNode* node) {
   return text;
 }
 
-// A GtkBuilder boolean: true, yes, t, y or 1, in any letter case.
-bool BooleanValue(std::string_view text) {
-  for (const char* yes : {"true", "yes", "t", "y", "1"}) {
-    if (EqualIgnoringCase(text, yes)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// What the reader collects before anything is handed to the owner.
+// What the reader collects while it reads a file.
 struct LoadState {
   std::string path;
-  std::map<std::string, Control*> byId;
-  std::vector<std::pair<Control*, std::string>> handlers;
+  std::set<std::string> ids;
   bool failed = false;
 
   void fail(const std::string& reason) {
@@ -99,126 +86,89 @@ struct LoadState {
   }
 };
 
-std::unique_ptr<Control> BuildObject(xmlNode* element, int depth, LoadState* state);
-
-// Makes the widget of a class, given the object's properties.
-std::unique_ptr<Control> MakeWidget(const std::string& className, const std::string& id,
-                                    const std::map<std::string, std::string>& properties) {
-  auto property = [&](const char* name) -> std::optional<std::string> {
-    const auto found = properties.find(name);
-    return found != properties.end() ? std::optional(found->second) : std::nullopt;
-  };
-  if (className == "GtkComboBoxText") {
-    return std::make_unique<HeadlessPopUpButton>(id);
-  }
-  if (className == "GtkCheckButton") {
-    auto box = std::make_unique<HeadlessCheckBox>(id);
-    box->setTitle(property("label").value_or(""));
-    if (property("active")) {
-      box->setState(BooleanValue(*property("active")) ? NSOnState : NSOffState);
-    }
-    if (property("inconsistent") && BooleanValue(*property("inconsistent"))) {
-      box->setState(NSMixedState);
-    }
-    return box;
-  }
-  if (className == "GtkEntry") {
-    const bool secure = property("visibility") && !BooleanValue(*property("visibility"));
-    auto field = std::make_unique<HeadlessTextField>(
-        secure ? ControlKind::SecureTextField : ControlKind::TextField, id);
-    field->setStringValue(property("text").value_or(""));
-    return field;
-  }
-  if (className == "GtkLabel") {
-    auto label = std::make_unique<HeadlessTextField>(ControlKind::StaticText, id);
-    label->setStringValue(property("label").value_or(""));
-    return label;
-  }
-  return std::make_unique<View>(id);
-}
-
-// Fills a pop-up from its <items> element.
-void AddItems(xmlNode* items, HeadlessPopUpButton* popUp) {
-  for (xmlNode* item = items->children; item != nullptr; item = item->next) {
-    if (ElementName(item) != "item") {
-      continue;
-    }
-    popUp->addItemWithTitle(Content(item));
-    if (const std::optional<std::string> id = Attribute(item, "id")) {
-      popUp->itemAtIndex(popUp->numberOfItems() - 1)->setRepresentedObject(*id);
-    }
-  }
-}
-
-// Builds one <object> and everything inside it; null after a failure.
-std::unique_ptr<Control> BuildObject(xmlNode* element, int depth, LoadState* state) {
-  // 1. Class and id.
+// Reads one <object> and everything inside it; none after a failure.
+std::optional<InterfaceObject> ReadObject(xmlNode* element, int depth, LoadState* state) {
+  // 1. Class and id (once in the file).
   if (depth > kMaxDepth) {
     state->fail("objects nested too deep");
-    return nullptr;
+    return std::nullopt;
   }
-  const std::optional<std::string> className = Attribute(element, "class");
-  if (!className || className->empty()) {
+  InterfaceObject object;
+  object.className = Attribute(element, "class").value_or("");
+  if (object.className.empty()) {
     state->fail("an object has no class");
-    return nullptr;
+    return std::nullopt;
   }
-  const std::string id = Attribute(element, "id").value_or("");
+  object.id = Attribute(element, "id").value_or("");
 
-  // 2. Properties and signal handlers.
-  std::map<std::string, std::string> properties;
-  std::vector<std::string> handlers;
+  // 2. Properties, signal handlers, a pop-up's items and the objects inside.
   for (xmlNode* node = element->children; node != nullptr; node = node->next) {
-    if (ElementName(node) == "property") {
-      if (const std::optional<std::string> name = Attribute(node, "name")) {
-        properties[*name] = Content(node);
+    const std::string_view name = ElementName(node);
+    if (name == "property") {
+      if (const std::optional<std::string> property = Attribute(node, "name")) {
+        object.properties[*property] = Content(node);
       }
-    } else if (ElementName(node) == "signal") {
+    } else if (name == "signal") {
       if (const std::optional<std::string> handler = Attribute(node, "handler")) {
-        handlers.push_back(*handler);
+        object.handlers.push_back(*handler);
       }
-    }
-  }
-
-  // 3. The widget, with the properties every object has.
-  std::unique_ptr<Control> control = MakeWidget(*className, id, properties);
-  if (properties.count("sensitive") != 0) {
-    control->setEnabled(BooleanValue(properties["sensitive"]));
-  }
-  if (properties.count("visible") != 0) {
-    control->setHidden(!BooleanValue(properties["visible"]));
-  }
-
-  // 4. Items of a pop-up, then its selection; children of a view.
-  for (xmlNode* node = element->children; node != nullptr; node = node->next) {
-    if (ElementName(node) == "items" && control->kind() == ControlKind::PopUpButton) {
-      AddItems(node, static_cast<HeadlessPopUpButton*>(control.get()));
-    } else if (ElementName(node) == "child" && control->kind() == ControlKind::View) {
+    } else if (name == "items") {
+      for (xmlNode* item = node->children; item != nullptr; item = item->next) {
+        if (ElementName(item) == "item") {
+          object.items.emplace_back(Attribute(item, "id"), Content(item));
+        }
+      }
+    } else if (name == "child") {
       for (xmlNode* inner = node->children; inner != nullptr; inner = inner->next) {
         if (ElementName(inner) == "object") {
-          std::unique_ptr<Control> child = BuildObject(inner, depth + 1, state);
+          std::optional<InterfaceObject> child = ReadObject(inner, depth + 1, state);
           if (!child) {
-            return nullptr;
+            return std::nullopt;
           }
-          static_cast<View*>(control.get())->addSubview(std::move(child));
+          object.children.push_back(std::move(*child));
         }
       }
     }
   }
-  if (control->kind() == ControlKind::PopUpButton && properties.count("active") != 0) {
-    control->setIntValue(LeadingIntValue(properties["active"]));
+  if (!object.id.empty() && !state->ids.insert(object.id).second) {
+    state->fail("two objects have the id " + object.id);
+    return std::nullopt;
   }
+  return object;
+}
 
-  // 5. Remember the id (once) and the handlers.
-  if (!id.empty()) {
-    if (!state->byId.emplace(id, control.get()).second) {
-      state->fail("two objects have the id " + id);
-      return nullptr;
+// Walks the objects and the controls made of them side by side, connecting
+// each named control to the owner's field and each handler to its action.
+// False when the controls do not match the objects.
+bool Connect(const std::vector<InterfaceObject>& objects,
+             const std::vector<std::unique_ptr<Control>>& controls, NibOwner& owner,
+             const std::string& path) {
+  if (objects.size() != controls.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const InterfaceObject& object = objects[i];
+    Control* control = controls[i].get();
+    if (control == nullptr || control->kind() != InterfaceObjectKind(object)) {
+      return false;
+    }
+    if (control->kind() == ControlKind::View &&
+        !Connect(object.children, static_cast<View*>(control)->subviews(), owner, path)) {
+      return false;
+    }
+    if (!object.id.empty()) {
+      owner.connectOutlet(object.id, *control);
+    }
+    for (const std::string& handler : object.handlers) {
+      ControlAction action = owner.actionNamed(handler);
+      if (!action) {
+        NSLog("interface file %s: the owner has no handler %s", path.c_str(), handler.c_str());
+        continue;
+      }
+      control->setAction(std::move(action));
     }
   }
-  for (std::string& handler : handlers) {
-    state->handlers.emplace_back(control.get(), std::move(handler));
-  }
-  return control;
+  return true;
 }
 
 }  // namespace
@@ -256,34 +206,35 @@ bool LoadInterfaceFile(const std::string& path, NibOwner& owner) {
     return false;
   }
 
-  // 2. Build every top-level object; any failure drops them all.
-  std::vector<std::unique_ptr<Control>> objects;
+  // 2. Read every top-level object; any failure drops them all.
+  std::vector<InterfaceObject> objects;
   for (xmlNode* node = root->children; node != nullptr; node = node->next) {
     if (ElementName(node) != "object") {
       continue;
     }
-    std::unique_ptr<Control> object = BuildObject(node, 1, &state);
+    std::optional<InterfaceObject> object = ReadObject(node, 1, &state);
     if (!object) {
       return false;
     }
-    objects.push_back(std::move(object));
+    objects.push_back(std::move(*object));
   }
 
-  // 3. Connect the fields and the actions.
-  for (const auto& [id, control] : state.byId) {
-    owner.connectOutlet(id, *control);
-  }
-  for (const auto& [control, handler] : state.handlers) {
-    ControlAction action = owner.actionNamed(handler);
-    if (!action) {
-      NSLog("interface file %s: the owner has no handler %s", path.c_str(), handler.c_str());
-      continue;
-    }
-    control->setAction(std::move(action));
+  // 3. The widgets, made by the process's factory.
+  std::vector<std::unique_ptr<Control>> controls =
+      PlatformProcess::current().widgetFactory().makeWidgets(path, objects);
+  if (controls.empty() && !objects.empty()) {
+    state.fail("its widgets cannot be made");
+    return false;
   }
 
-  // 4. The owner keeps the objects.
-  owner.adoptTopLevelObjects(std::move(objects));
+  // 4. Connect the fields and the actions, in document order.
+  if (!Connect(objects, controls, owner, path)) {
+    state.fail("the widgets made do not match its objects");
+    return false;
+  }
+
+  // 5. The owner keeps the objects.
+  owner.adoptTopLevelObjects(std::move(controls));
   return true;
 }
 

@@ -1,5 +1,6 @@
-// Loading a panel's interface file: a GtkBuilder .ui file, the same file a
-// desktop front end would load, read with libxml2 into headless widgets.
+// Loading a panel's interface file: a GtkBuilder .ui file, read with libxml2;
+// its widgets are made by the process's widget factory (headless ones unless
+// the host installed another, see widget-factory.h).
 //
 //   GtkComboBoxText                 pop-up button; <items><item id="k">Title</item>
 //                                   gives an item representing "k"; "active" selects

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pdeframework/controls/control.h"
+#include "pdeframework/controls/user-action.h"
 
 namespace qv {
 
@@ -17,17 +18,15 @@ class MenuItem {
   MenuItem(PopUpButton* owner, std::string title) : owner_(owner), title_(std::move(title)) {}
 
   const std::string& title() const { return title_; }
-  void setTitle(std::string title) { title_ = std::move(title); }
+  void setTitle(std::string title);
 
   const std::optional<std::string>& representedObject() const { return representedObject_; }
-  void setRepresentedObject(std::optional<std::string> object) {
-    representedObject_ = std::move(object);
-  }
+  void setRepresentedObject(std::optional<std::string> object);
 
   // With auto-enabling on (the pop-up's default) every item is enabled; with it
   // off, an item keeps the flag last set on it. A disabled item cannot be chosen.
   bool isEnabled() const;
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  void setEnabled(bool enabled);
 
  private:
   PopUpButton* owner_;
@@ -61,6 +60,15 @@ class PopUpButton : public Control {
 
   virtual void setAutoenablesItems(bool autoenables) = 0;
   virtual bool autoenablesItems() const = 0;
+
+  // The user picks the item at `index`: selected, then the action is sent
+  // (also when it was already selected). Ignored on a disabled or hidden
+  // pop-up, a missing item or a disabled item.
+  virtual UserActionResult userSelectItem(int index) = 0;
+
+  // Told after an item's title, represented string or enabled flag changed,
+  // so that a widget showing the items can show the change.
+  virtual void itemDidChange(const MenuItem& /*item*/) {}
 };
 
 }  // namespace qv

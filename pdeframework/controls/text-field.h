@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdeframework/controls/control.h"
+#include "pdeframework/controls/user-action.h"
 
 namespace qv {
 
@@ -74,6 +75,24 @@ class TextField : public Control {
   // Abandons editing without asking the delegate; the text stays as it is.
   // False when the field was not being edited.
   virtual bool abortEditing() = 0;
+
+  // The user's editing. Each starts editing first when it has not started
+  // (asking the delegate), and is ignored on a disabled or hidden field and
+  // on a static text.
+  //
+  // Starts editing with the insertion point at the end of the text.
+  virtual UserActionResult userBeginEditing() = 0;
+  // Types the text one character (code point) at a time: each replaces the
+  // selection, leaves the insertion point after it and calls textDidChange.
+  virtual UserActionResult userType(std::string_view text) = 0;
+  // Pastes the text as one change.
+  virtual UserActionResult userPaste(std::string_view text) = 0;
+  // Erases the selection, or else the character before the insertion point;
+  // one change. Nothing to erase: no change.
+  virtual UserActionResult userDeleteBackward() = 0;
+  // Ends editing (Return, or leaving the field): the delegate may refuse; on
+  // success the action is sent. Ignored when the field is not being edited.
+  virtual UserActionResult userEndEditing() = 0;
 
   // The field owns its delegate; null removes it.
   void setDelegate(std::unique_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "pdeframework/context/system-log.h"
 #include "pdeframework/controls/interface-file.h"
 #include "pdeframework/host/platform-process.h"
 #include "pdeframework/host/property-list.h"
+#include "pdeframework/host/system-log.h"
 
 namespace qv {
 

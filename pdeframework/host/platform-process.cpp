@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "pdeframework/controls/alert.h"
+#include "pdeframework/controls/widget-factory.h"
 
 namespace qv {
 
@@ -16,7 +17,7 @@ PlatformProcess* attachedProcess = nullptr;
 
 }  // namespace
 
-PlatformProcess::PlatformProcess() = default;
+PlatformProcess::PlatformProcess() : headlessFactory_(std::make_shared<HeadlessWidgetFactory>()) {}
 PlatformProcess::~PlatformProcess() = default;
 
 // The attached host's process, or this copy's own.
@@ -49,22 +50,21 @@ void PlatformProcess::setAlertPresenter(AlertPresenter presenter) {
   presenter_ = std::move(presenter);
 }
 
-// Shows an alert: through the host's presenter, else recorded and closed.
+// Records an alert, then shows it through the host's presenter (or, without
+// one, closes it at once with its default button).
 int PlatformProcess::presentAlert(const Alert& alert) {
   AlertPresenter presenter;
   {
     std::lock_guard lock(mutex_);
     presenter = presenter_;
-    if (!presenter) {
-      AlertRecord record{alert.messageText(), alert.informativeText(), {alert.defaultButton()}};
-      if (alert.alternateButton()) {
-        record.buttons.push_back(*alert.alternateButton());
-      }
-      if (alert.otherButton()) {
-        record.buttons.push_back(*alert.otherButton());
-      }
-      shownAlerts_.push_back(std::move(record));
+    AlertRecord record{alert.messageText(), alert.informativeText(), {alert.defaultButton()}};
+    if (alert.alternateButton()) {
+      record.buttons.push_back(*alert.alternateButton());
     }
+    if (alert.otherButton()) {
+      record.buttons.push_back(*alert.otherButton());
+    }
+    shownAlerts_.push_back(std::move(record));
   }
   return presenter ? presenter(alert) : NSAlertDefaultReturn;
 }
@@ -73,6 +73,18 @@ int PlatformProcess::presentAlert(const Alert& alert) {
 std::vector<AlertRecord> PlatformProcess::takeShownAlerts() {
   std::lock_guard lock(mutex_);
   return std::exchange(shownAlerts_, {});
+}
+
+// Installs the host's widget factory.
+void PlatformProcess::setWidgetFactory(std::shared_ptr<WidgetFactory> factory) {
+  std::lock_guard lock(mutex_);
+  widgetFactory_ = std::move(factory);
+}
+
+// The host's widget factory, else the headless one.
+WidgetFactory& PlatformProcess::widgetFactory() {
+  std::lock_guard lock(mutex_);
+  return widgetFactory_ ? *widgetFactory_ : *headlessFactory_;
 }
 
 // Lists a loaded bundle under its identifier.

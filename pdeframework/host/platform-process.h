@@ -1,12 +1,12 @@
 // The process-wide services of the dialog platform: the system log, the
-// default notification centre, the alert presenter, the list of loaded
-// bundles and the preferred languages of localized strings.
+// default notification centre, the alert presenter, the widget factory, the
+// list of loaded bundles and the preferred languages of localized strings.
 //
 // The framework is compiled into the host and into every plug-in module with
 // its symbols hidden, so each module has its own copy of this code. A module's
 // factory attaches its copy to the host's PlatformProcess before the plug-in
 // does anything, so that all of them share the host's log, notification
-// centre, alerts and bundles. This is the only process-wide object of the
+// centre, alerts, widgets and bundles. This is the only process-wide object of the
 // platform; everything else is reached through the host's callback object.
 #pragma once
 
@@ -18,13 +18,14 @@
 #include <string_view>
 #include <vector>
 
-#include "pdeframework/context/system-log.h"
 #include "pdeframework/host/notification-center.h"
+#include "pdeframework/host/system-log.h"
 
 namespace qv {
 
 class Alert;
 class Bundle;
+class WidgetFactory;
 
 // What the platform records of an alert the user was shown.
 struct AlertRecord {
@@ -36,7 +37,7 @@ struct AlertRecord {
 class PlatformProcess {
  public:
   // Raised whenever the layout of this class or of what the modules share changes.
-  static constexpr int kInterfaceVersion = 1;
+  static constexpr int kInterfaceVersion = 2;
 
   // Shows an alert modally and returns the button code.
   using AlertPresenter = std::function<int(const Alert& alert)>;
@@ -61,12 +62,18 @@ class PlatformProcess {
   SystemLog& log() { return log_; }
   NotificationCenter& defaultCenter() { return center_; }
 
-  // Alerts. Without a presenter an alert is recorded and closed at once with
-  // its default button, as a headless host does.
+  // Alerts. Every alert is recorded; without a presenter it is closed at once
+  // with its default button, as a headless host does.
   void setAlertPresenter(AlertPresenter presenter);
   int presentAlert(const Alert& alert);
   // The alerts recorded so far (oldest first); taking them clears the record.
   std::vector<AlertRecord> takeShownAlerts();
+
+  // The factory that makes the widgets of interface files: the host's, else
+  // the headless one. The host keeps its factory alive while panels exist;
+  // null goes back to the headless one.
+  void setWidgetFactory(std::shared_ptr<WidgetFactory> factory);
+  WidgetFactory& widgetFactory();
 
   // Loaded bundles. Adding a bundle under an identifier already listed
   // replaces the older one.
@@ -91,6 +98,8 @@ class PlatformProcess {
   mutable std::mutex mutex_;
   AlertPresenter presenter_;
   std::vector<AlertRecord> shownAlerts_;
+  std::shared_ptr<WidgetFactory> widgetFactory_;
+  std::shared_ptr<WidgetFactory> headlessFactory_;
   struct LoadedBundle {
     std::string identifier;
     std::shared_ptr<Bundle> bundle;

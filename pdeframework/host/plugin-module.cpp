@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-#include "pdeframework/context/system-log.h"
+#include "pdeframework/host/system-log.h"
 
 namespace qv {
 

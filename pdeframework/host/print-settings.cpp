@@ -1,8 +1,8 @@
 // The print-settings calls: values by key and the data representation.
 
-#include "pdeframework/context/system-log.h"
 #include "pdeframework/host/print-session.h"
 #include "pdeframework/host/property-list.h"
+#include "pdeframework/host/system-log.h"
 
 // One value by key.
 OSStatus PMPrintSettingsGetValue(PMPrintSettings settings, std::string_view key, qv::Value* value) {

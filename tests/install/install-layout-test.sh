@@ -33,12 +33,14 @@ fi
 # 2. The programs, the filter in CUPS's filter folder, the PPD in its model folder.
 expect_file "$bin/qvdialog" 755
 expect_file "$bin/qvencode" 755
+expect_file "$bin/qvprint" 755
 expect_file "$filter_dir/QVFilter" 755
 expect_file "$ppd_dir/TALVERIN-770.ppd" 644
 
 # 3. Manual pages and documentation; the sample key configuration only there.
 expect_file "$man/man8/QVFilter.8.gz" 644
 expect_file "$man/man1/qvdialog.1.gz" 644
+expect_file "$man/man1/qvprint.1.gz" 644
 expect_file "$man/man1/qvencode.1.gz" 644
 expect_file "$doc/user-guide.md" 644
 expect_file "$doc/examples/qv-cipher.sample.conf" 644

@@ -29,7 +29,7 @@
 #include "pdeframework/host/bundle.h"
 #include "pdeframework/host/platform-process.h"
 #include "tests/support/dialog-round.h"
-#include "tools/qvdialog/options.h"
+#include "tools/dialog-session/options.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/qvdialog/dialog-host.h"
-#include "tools/qvdialog/script.h"
+#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/script.h"
 
 namespace qvtest {
 

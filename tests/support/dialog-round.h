@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/qvdialog/options.h"
+#include "tools/dialog-session/options.h"
 
 namespace qvtest {
 

@@ -15,11 +15,11 @@
 #include <iostream>
 
 #include "pdeframework/host/platform-process.h"
-#include "tools/qvdialog/destinations.h"
-#include "tools/qvdialog/dialog-host.h"
-#include "tools/qvdialog/options.h"
-#include "tools/qvdialog/presets.h"
-#include "tools/qvdialog/script.h"
+#include "tools/dialog-session/destinations.h"
+#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/presets.h"
+#include "tools/dialog-session/script.h"
 
 namespace {
 

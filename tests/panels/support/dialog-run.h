@@ -27,13 +27,15 @@ struct DialogRun {
   Json state;
 };
 
-// Runs `qvdialog --no-syslog --plugins <build folder> --json ARGS...` with an
+// Runs a dialog front end (qvdialog, or qvprint with the same options) as
+// `PROGRAM --no-syslog --plugins <build folder> --json ARGS...` with an
 // English environment changed by `environment` (as RunProgram changes it),
 // `input` on standard input.
-inline DialogRun RunDialog(
-    const std::vector<std::string>& args, const std::string& input = "",
+inline DialogRun RunFrontEnd(
+    const std::string& frontEnd, const std::vector<std::string>& args,
+    const std::string& input = "",
     const std::map<std::string, std::optional<std::string>>& environment = {}) {
-  std::vector<std::string> words = {QVDIALOG_PATH, "--no-syslog", "--plugins", QV_PLUGIN_FOLDER,
+  std::vector<std::string> words = {frontEnd, "--no-syslog", "--plugins", QV_PLUGIN_FOLDER,
                                     "--json"};
   words.insert(words.end(), args.begin(), args.end());
   std::map<std::string, std::optional<std::string>> changes = {{"LANGUAGE", "en"},
@@ -42,7 +44,7 @@ inline DialogRun RunDialog(
     changes[name] = value;
   }
   const ProgramRun program = RunProgram(words, input, changes);
-  EXPECT_FALSE(program.signaled) << "qvdialog ended by a signal";
+  EXPECT_FALSE(program.signaled) << words[0] << " ended by a signal";
   DialogRun run;
   run.status = program.status;
   run.out = program.out;
@@ -70,6 +72,13 @@ inline const Json& DialogPanel(const Json& state, const std::string& name) {
     }
   }
   return none;
+}
+
+// Runs qvdialog (see RunFrontEnd).
+inline DialogRun RunDialog(
+    const std::vector<std::string>& args, const std::string& input = "",
+    const std::map<std::string, std::optional<std::string>>& environment = {}) {
+  return RunFrontEnd(QVDIALOG_PATH, args, input, environment);
 }
 
 // The choice keyword of a pop-up's selected item in a state; "" for none.

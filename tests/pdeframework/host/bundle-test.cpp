@@ -8,10 +8,10 @@
 
 #include <filesystem>
 
-#include "pdeframework/context/system-log.h"
 #include "pdeframework/host/platform-process.h"
 #include "pdeframework/host/plugin-module.h"
 #include "pdeframework/host/property-list.h"
+#include "pdeframework/host/system-log.h"
 
 namespace qv {
 namespace {

@@ -24,8 +24,11 @@ TEST(PlatformProcessTest, HeadlessAlertIsRecordedAndClosedWithItsDefaultButton) 
   EXPECT_TRUE(process.takeShownAlerts().empty());
 }
 
-TEST(PlatformProcessTest, HostPresenterDecides) {
+// The host's presenter shows the alert and gives the answer; the alert is
+// recorded all the same, so that a host's state lists every alert shown.
+TEST(PlatformProcessTest, HostPresenterDecidesAndTheAlertIsRecorded) {
   PlatformProcess& process = PlatformProcess::current();
+  process.takeShownAlerts();
   std::string seen;
   process.setAlertPresenter([&](const Alert& alert) {
     seen = alert.messageText();
@@ -34,7 +37,9 @@ TEST(PlatformProcessTest, HostPresenterDecides) {
   auto alert = Alert::alertWithMessageText("m", "Yes", "No", "Later", "");
   EXPECT_EQ(alert->runModal(), NSAlertOtherReturn);
   EXPECT_EQ(seen, "m");
-  EXPECT_TRUE(process.takeShownAlerts().empty());
+  const std::vector<AlertRecord> shown = process.takeShownAlerts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Yes", "No", "Later"}));
   process.setAlertPresenter(nullptr);
 }
 

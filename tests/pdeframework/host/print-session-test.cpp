@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pdeframework/context/system-log.h"
 #include "pdeframework/host/host-callback.h"
+#include "pdeframework/host/system-log.h"
 #include "pdeframework/host/user-info.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "support/program-run.h"
 #include "support/temp-folder.h"
-#include "tools/qvdialog/job-submission.h"
+#include "tools/dialog-session/job-submission.h"
 
 namespace {
 

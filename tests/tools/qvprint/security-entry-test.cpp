@@ -1,0 +1,66 @@
+// The security panel's real entries in GTK: its plug-in, loaded through the
+// dialog host with the GTK widget factory installed, gets GTK entries, and
+// its edit rule runs on the characters typed into them. A ninth character in
+// the secure-print ID (at most eight) is refused with the caret where it was.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "pdeframework/controls/gtk/gtk-widget-factory.h"
+#include "pdeframework/controls/gtk/gtk-widget-link.h"
+#include "pdeframework/host/platform-process.h"
+#include "tools/dialog-session/dialog-host.h"
+
+namespace {
+
+// Runs one of the host's steps.
+void RunSteps(qvdialog::DialogHost& host, const std::vector<std::string>& words) {
+  for (const qvdialog::Step& step : qvdialog::ParseStepWords(words)) {
+    host.run(step);
+  }
+}
+
+TEST(SecurityEntryTest, NinthCharacterOfTheSecureIDIsRefusedCaretUnchanged) {
+  if (!gtk_init_check()) {
+    GTEST_SKIP() << "no display (run under xvfb-run)";
+  }
+  qv::PlatformProcess::current().log().setStandardErrorEnabled(false);
+  qv::PlatformProcess::current().log().setSyslogEnabled(false);
+  qv::PlatformProcess::current().setWidgetFactory(std::make_shared<qv::GtkWidgetFactory>());
+  qvdialog::Options options;
+  options.ppd = QV_SAMPLE_PPD;
+  options.pluginFolder = QV_PLUGIN_FOLDER;
+  options.panels = std::vector<std::string>{"security"};
+  {
+    qvdialog::DialogHost host(options);
+    host.start();
+    ASSERT_EQ(host.openPanels().size(), 1u);
+    qv::View* view = host.openPanels().front().panel->panelView();
+    auto* secureID = static_cast<qv::TextField*>(view->controlNamed("secureIDEditText"));
+    ASSERT_NE(secureID, nullptr);
+    GtkWidget* entry = qv::GtkWidgetOf(secureID);
+    ASSERT_TRUE(entry != nullptr && GTK_IS_ENTRY(entry));
+
+    // 1. Secure printing enables the field; eight characters fill it.
+    RunSteps(host, {"select", "waitModePopUp", "secure", "type", "secureIDEditText", "1234abcd"});
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "1234abcd");
+
+    // 2. A ninth, typed with the caret after the fourth, is refused there.
+    secureID->setSelectedRange({4, 0});
+    EXPECT_EQ(secureID->userType("X"), qv::UserActionResult::Done);
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "1234abcd");
+    EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(entry)), 4);
+
+    // 3. Backspace takes the fourth character; a character the ID does not
+    //    take is removed, the caret staying after what was typed before it.
+    RunSteps(host, {"erase", "secureIDEditText", "1"});
+    secureID->setSelectedRange({2, 0});
+    EXPECT_EQ(secureID->userType("+"), qv::UserActionResult::Done);
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "123abcd");
+    EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(entry)), 2);
+    host.shutDown();
+  }
+  qv::PlatformProcess::current().setWidgetFactory(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Reading and checking print-settings files.
+
+#include "tools/dialog-session/settings-file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "pdeframework/context/pde-session.h"
+#include "pdeframework/host/property-list.h"
+#include "tools/dialog-session/options.h"
+
+namespace qvdialog {
+
+namespace {
+
+// Throws when a model entry is there but is not a dictionary of per-queue
+// dictionaries: every panel would then find no model dictionary and write
+// nothing, and printing would go ahead without any of its choices.
+void CheckModelEntry(const qv::DictionaryRef& settings, const char* modelKey) {
+  const qv::Value entry = settings->get(modelKey);
+  if (entry.isNone()) {
+    return;
+  }
+  const std::string named = std::string("the model entry \"") + modelKey + "\"";
+  const qv::DictionaryRef queues = entry.asDictionary();
+  if (!queues) {
+    throw UsageError(named + " is not a dictionary of per-queue dictionaries");
+  }
+  for (const auto& [queue, model] : queues->entries()) {
+    if (!model.isDictionary()) {
+      const std::string* name = queue.asString();
+      throw UsageError(named + " holds \"" + (name != nullptr ? *name : std::string()) +
+                       "\", which is not a dictionary");
+    }
+  }
+}
+
+}  // namespace
+
+qv::DictionaryRef ReadSettingsFile(const std::string& path) {
+  std::string error;
+  const qv::Value value = qv::ReadPropertyListFile(path, true, &error);
+  if (value.isNone()) {
+    throw UsageError(error);
+  }
+  qv::DictionaryRef settings = value.asDictionary();
+  if (!settings) {
+    throw UsageError("not print settings (the property list is not a dictionary)");
+  }
+  CheckModelEntry(settings, kQVSecurityModelKey);
+  CheckModelEntry(settings, kQVFinishingModelKey);
+  return settings;
+}
+
+void CheckSettingsTarget(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) {
+    return;  // nothing there yet, or what keeps it from being written is said then
+  }
+  if (S_ISLNK(info.st_mode)) {
+    throw UsageError("is a symbolic link; only a regular file is replaced");
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw UsageError("is not a regular file (a FIFO, a device or a folder is never replaced)");
+  }
+}
+
+}  // namespace qvdialog
