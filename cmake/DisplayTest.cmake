@@ -24,5 +24,9 @@ function(qv_add_display_test)
   if(QV_SANITIZE)
     list(APPEND environment ASAN_OPTIONS=detect_leaks=0)
   endif()
-  set_tests_properties(${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "${environment}")
+  # xvfb-run -a picks the first display number without a lock file, so two
+  # started at once can pick the same one and one of them fails: display
+  # tests take turns.
+  set_tests_properties(${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "${environment}"
+                                              RESOURCE_LOCK qv_virtual_display)
 endfunction()
