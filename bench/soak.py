@@ -3,7 +3,7 @@
 
     soak.py --filter QVFilter --ppd PPD [--jobs 500] [--queues 4]
 
-Starts a private cupsd (tests/cups/private_scheduler.py) with QVFilter, adds
+Starts a private cupsd (scripts/private_cupsd.py) with QVFilter, adds
 several queues for the PPD whose device is a backend that keeps every job in
 a file of its own, and submits all jobs at once with `lp`: secure print, box
 store and store-and-print, wait, proof, account codes, user authentication,
@@ -33,8 +33,8 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "cups"))
-from private_scheduler import PrivateScheduler, find_program  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+from private_cupsd import PrivateScheduler, find_program  # noqa: E402
 
 SKIP = 77
 UEL = b"\x1b%-12345X"
@@ -274,13 +274,18 @@ def main():
     lp_user = pwd.getpwnam("lp")
     filter_program = os.path.abspath(args.filter)
 
-    cups = PrivateScheduler(filter_program,
+    # The queues' QVFilter is a wrapper that measures the real one, installed
+    # beside it under another name.
+    cups = PrivateScheduler([f"QVFilter.program={filter_program}"],
+                            set_env={"ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0",
+                                     "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1"},
                             settings=["MaxJobs 0", "MaxJobsPerPrinter 0", "JobRetryLimit 0"],
-                            backends={"qvsoak": BACKEND})
+                            scripts={"backend/qvsoak": BACKEND})
     memory = cups.path("memory")
     os.mkdir(memory)
     os.chown(memory, lp_user.pw_uid, 0)
-    cups.filter_wrapper = FILTER_WRAPPER.replace("{memory}", memory)
+    cups.scripts["filter/QVFilter"] = FILTER_WRAPPER.replace("{memory}", memory).replace(
+        "{filter}", cups.path("bin", "filter", "QVFilter.program"))
     try:
         with cups:
             documents = make_documents(cups.path("home"))

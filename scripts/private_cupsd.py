@@ -59,11 +59,18 @@ class PrivateScheduler:
     points CUPS_SERVER at the socket and CUPS_SERVERROOT at the
     configuration, so that even a queue of the same name on this machine is
     never consulted. Devices write into `out_dir`.
+
+    `set_env` are variables passed to filters and backends, `settings` further
+    cupsd.conf lines, and `scripts` maps paths under ServerBin (such as
+    "backend/name" or "filter/name") to the text of programs installed there,
+    which may be set until the scheduler starts.
     """
 
-    def __init__(self, filters, set_env=None):
+    def __init__(self, filters, set_env=None, settings=(), scripts=None):
         self.filters = filters
         self.set_env = set_env or {}
+        self.settings = list(settings)
+        self.scripts = dict(scripts or {})
         self.as_root = os.geteuid() == 0
         self.root = tempfile.mkdtemp(prefix="qv-cups-", dir="/tmp")
         os.chmod(self.root, 0o755 if self.as_root else 0o700)
@@ -80,23 +87,26 @@ class PrivateScheduler:
 
     def _make_folders(self):
         """Lays out ServerRoot, ServerBin, spool, cache, state, logs and devices."""
-        for sub in ("conf/ppd", "bin/filter", "spool/tmp", "cache", "state", "log", "out", "home"):
+        for sub in ("conf/ppd", "bin/filter", "bin/backend", "spool/tmp", "cache", "state", "log",
+                    "out", "home"):
             os.makedirs(self.path(sub))
-        # ServerBin: the system's backends and helpers, and a filter folder with
-        # every system filter plus ours.
+        # ServerBin: the system's helpers, and filter and backend folders with
+        # every system filter and backend plus ours.
         for entry in os.listdir(SYSTEM_SERVER_BIN):
-            if entry != "filter":
+            if entry not in ("filter", "backend"):
                 os.symlink(os.path.join(SYSTEM_SERVER_BIN, entry), self.path("bin", entry))
-        system_filters = os.path.join(SYSTEM_SERVER_BIN, "filter")
-        for entry in os.listdir(system_filters):
-            os.symlink(os.path.join(system_filters, entry), self.path("bin", "filter", entry))
+        for folder in ("filter", "backend"):
+            system_folder = os.path.join(SYSTEM_SERVER_BIN, folder)
+            for entry in os.listdir(system_folder):
+                os.symlink(os.path.join(system_folder, entry), self.path("bin", folder, entry))
+        # cupsd runs only programs owned by root and writable by nobody else,
+        # so ours are copies with mode 0755.
         for item in self.filters:
             name, _, program = item.rpartition("=")
-            target = self.path("bin", "filter", name or os.path.basename(program))
-            if os.path.lexists(target):
-                os.unlink(target)
-            shutil.copyfile(program, target)
-            os.chmod(target, 0o755)
+            self._install(os.path.join("filter", name or os.path.basename(program)),
+                          lambda target, program=program: shutil.copyfile(program, target))
+        for where, text in self.scripts.items():
+            self._install(where, lambda target, text=text: open(target, "w").write(text))
         if self.as_root:
             # The spool is cupsd's; lp reaches its documents and temporary files,
             # and the device folder is the filters' (they run as lp).
@@ -107,6 +117,14 @@ class PrivateScheduler:
             os.chmod(self.path("spool", "tmp"), 0o1770)
             os.chown(self.out_dir, lp.pw_uid, 0)
         os.chmod(self.out_dir, 0o700)
+
+    def _install(self, where, write):
+        """Installs a program at `where` under ServerBin, in place of any there."""
+        target = self.path("bin", where)
+        if os.path.lexists(target):
+            os.unlink(target)
+        write(target)
+        os.chmod(target, 0o755)
 
     def _write_configuration(self):
         """Writes cups-files.conf and cupsd.conf: every path inside the folder."""
@@ -147,6 +165,7 @@ WebInterface No
   Allow all
 </Location>
 """)
+            f.writelines(line + "\n" for line in self.settings)
 
     def __enter__(self):
         try:
@@ -205,23 +224,20 @@ WebInterface No
             return text
         return "\n".join(line for line in text.splitlines() if f"[Job {job}]" in line)
 
-    def add_queue(self, name, ppd):
-        """Adds an enabled queue for the PPD that prints into out/<name>.prn.
+    def add_queue(self, name, ppd, device=None):
+        """Adds an enabled queue for the PPD that prints into out/<name>.prn,
+        or to another device URI.
 
         Returns the scheduler's copy of the PPD."""
-        subprocess.run([find_program("lpadmin"), "-p", name, "-E",
-                        "-v", f"file:{self.device_file(name)}", "-P", ppd],
+        device = device or f"file:{os.path.join(self.out_dir, name + '.prn')}"
+        subprocess.run([find_program("lpadmin"), "-p", name, "-E", "-v", device, "-P", ppd],
                        env=self.env, check=True, capture_output=True)
         return self.path("conf", "ppd", name + ".ppd")
-
-    def device_file(self, queue):
-        """Where the queue's device writes."""
-        return os.path.join(self.out_dir, queue + ".prn")
 
     def device_data(self, queue):
         """What the queue's device received, empty when nothing."""
         try:
-            with open(self.device_file(queue), "rb") as f:
+            with open(os.path.join(self.out_dir, queue + ".prn"), "rb") as f:
                 return f.read()
         except FileNotFoundError:
             return b""

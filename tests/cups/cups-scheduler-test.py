@@ -19,22 +19,19 @@ so a skip there would hide the only test of the whole road.
 """
 
 import argparse
-import ctypes
 import os
 import pwd
 import re
-import shutil
-import signal
 import struct
 import subprocess
 import sys
-import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import private_cupsd  # noqa: E402
+from private_cupsd import SYSTEM_SERVER_BIN, find_program  # noqa: E402
 
 SKIP = 77
-SYSTEM_SERVER_BIN = "/usr/lib/cups"
 PSTOPS = os.path.join(SYSTEM_SERVER_BIN, "filter", "pstops")
-JOB_TIMEOUT = 60.0
 UEL = b"\x1b%-12345X"
 
 
@@ -45,12 +42,6 @@ def skip(reason):
         sys.exit(1)
     print(f"SKIP: {reason}")
     sys.exit(SKIP)
-
-
-def find_program(name):
-    """Finds a CUPS program also in the administrator folders."""
-    path = os.environ.get("PATH", "") + ":/usr/sbin:/sbin:/usr/bin:/bin"
-    return shutil.which(name, path=path)
 
 
 def mfp(text):
@@ -70,191 +61,14 @@ def f32(value):
     return struct.unpack("f", struct.pack("f", value))[0]
 
 
-class PrivateScheduler:
-    """A cupsd with its own folders and socket, removed with everything in it.
-
-    Filters run as the user lp, so the temporary folder is traversable by lp
-    and the device folder is writable by lp. cupsd only runs filters owned by
-    root and writable by nobody else, so QVFilter is copied in with mode 0755.
-    """
+class PrivateScheduler(private_cupsd.PrivateScheduler):
+    """The shared private scheduler with QVFilter installed, whose sanitizer
+    builds report into the job's log."""
 
     def __init__(self, filter_program):
-        self.filter_program = filter_program
-        self.root = tempfile.mkdtemp(prefix="qv-cups-", dir="/tmp")
-        os.chmod(self.root, 0o755)
-        self.process = None
-        self.socket = os.path.join(self.root, "cups.sock")
-        self.error_log = os.path.join(self.root, "log", "error_log")
-        self.out_dir = os.path.join(self.root, "out")
-        self.env = dict(os.environ, CUPS_SERVER=self.socket, HOME=os.path.join(self.root, "home"))
-        self.env.pop("CUPS_USER", None)
-
-    def path(self, *parts):
-        return os.path.join(self.root, *parts)
-
-    def _make_folders(self):
-        """Lays out ServerRoot, ServerBin, spool, cache, state, logs and devices."""
-        lp = pwd.getpwnam("lp")
-        for sub in ("conf/ppd", "bin/filter", "spool/tmp", "cache", "state", "log", "out", "home"):
-            os.makedirs(self.path(sub))
-        # ServerBin: the system's backends and helpers, and a filter folder with
-        # every system filter plus QVFilter.
-        for entry in os.listdir(SYSTEM_SERVER_BIN):
-            if entry != "filter":
-                os.symlink(os.path.join(SYSTEM_SERVER_BIN, entry), self.path("bin", entry))
-        system_filters = os.path.join(SYSTEM_SERVER_BIN, "filter")
-        for entry in os.listdir(system_filters):
-            os.symlink(os.path.join(system_filters, entry), self.path("bin", "filter", entry))
-        target = self.path("bin", "filter", "QVFilter")
-        shutil.copyfile(self.filter_program, target)
-        os.chmod(target, 0o755)
-        # The spool is cupsd's; lp reaches its documents and temporary files.
-        os.chown(self.path("spool"), 0, lp.pw_gid)
-        os.chmod(self.path("spool"), 0o710)
-        os.chown(self.path("spool", "tmp"), 0, lp.pw_gid)
-        os.chmod(self.path("spool", "tmp"), 0o1770)
-        os.chown(self.out_dir, lp.pw_uid, 0)
-        os.chmod(self.out_dir, 0o700)
-
-    def _write_configuration(self):
-        """Writes cups-files.conf and cupsd.conf: every path inside the folder."""
-        with open(self.path("conf", "cups-files.conf"), "w") as f:
-            f.write(f"""ServerRoot {self.path("conf")}
-ServerBin {self.path("bin")}
-DataDir /usr/share/cups
-RequestRoot {self.path("spool")}
-TempDir {self.path("spool", "tmp")}
-CacheDir {self.path("cache")}
-StateDir {self.path("state")}
-AccessLog {self.path("log", "access_log")}
-ErrorLog {self.error_log}
-PageLog {self.path("log", "page_log")}
-Printcap {self.path("printcap")}
-FileDevice Yes
-User lp
-Group lp
-SystemGroup root
-SetEnv ASAN_OPTIONS detect_leaks=1:abort_on_error=0
-SetEnv UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1
-""")
-        # Sanitizer builds of QVFilter report into the job's log; the options
-        # reach filters only through the scheduler's SetEnv lines above, which
-        # CUPS reads from cups-files.conf.
-        with open(self.path("conf", "cupsd.conf"), "w") as f:
-            f.write(f"""Listen {self.socket}
-LogLevel debug
-MaxLogSize 0
-ErrorPolicy abort-job
-Browsing No
-BrowseLocalProtocols none
-WebInterface No
-DefaultPolicy private
-<Policy private>
-  <Limit All>
-    Order allow,deny
-    Allow all
-  </Limit>
-</Policy>
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-""")
-
-    def __enter__(self):
-        try:
-            self._make_folders()
-            self._write_configuration()
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
-    def _start(self):
-        """Starts cupsd in the foreground and waits until it answers."""
-        libc = ctypes.CDLL(None, use_errno=True)
-
-        def die_with_parent():
-            libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG: no scheduler outlives the test
-
-        with open(self.path("log", "cupsd.stderr"), "w") as stderr:
-            self.process = subprocess.Popen(
-                [find_program("cupsd"), "-f", "-c", self.path("conf", "cupsd.conf"),
-                 "-s", self.path("conf", "cups-files.conf")],
-                stdout=subprocess.DEVNULL, stderr=stderr, preexec_fn=die_with_parent)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise RuntimeError("cupsd stopped at start:\n" + self.log_text())
-            result = subprocess.run([find_program("lpstat"), "-r"], env=self.env,
-                                    capture_output=True, text=True)
-            if result.returncode == 0 and "is running" in result.stdout:
-                return
-            time.sleep(0.2)
-        raise RuntimeError("cupsd did not answer on " + self.socket)
-
-    def __exit__(self, *exc):
-        if self.process is not None and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        shutil.rmtree(self.root, ignore_errors=True)
-        return False
-
-    def log_text(self, job=None):
-        """The scheduler's log, or only the lines of one job."""
-        text = ""
-        for name in ("cupsd.stderr", "error_log"):
-            try:
-                with open(self.path("log", name), errors="replace") as f:
-                    text += f.read()
-            except FileNotFoundError:
-                pass
-        if job is None:
-            return text
-        return "\n".join(line for line in text.splitlines() if f"[Job {job}]" in line)
-
-    def add_queue(self, name, ppd):
-        """Adds an enabled queue for the PPD that prints into out/<name>.prn."""
-        subprocess.run([find_program("lpadmin"), "-p", name, "-E",
-                        "-v", f"file:{self.out_dir}/{name}.prn", "-P", ppd],
-                       env=self.env, check=True, capture_output=True)
-        return self.path("conf", "ppd", name + ".ppd")
-
-    def print_job(self, queue, document, title, options):
-        """Prints a document with `lp` and returns the device file once done."""
-        args = [find_program("lp"), "-d", queue, "-t", title]
-        for name, value in options:
-            args += ["-o", f"{name}={value}"]
-        args.append(document)
-        result = subprocess.run(args, env=self.env, capture_output=True, text=True, check=True)
-        match = re.search(r"request id is \S+-(\d+)", result.stdout)
-        if not match:
-            raise RuntimeError("lp gave no job id: " + result.stdout + result.stderr)
-        job = int(match.group(1))
-        self._wait_for(job)
-        with open(os.path.join(self.out_dir, queue + ".prn"), "rb") as f:
-            return f.read()
-
-    def _wait_for(self, job):
-        """Waits until the job ends; fails unless it completed cleanly."""
-        ended = re.compile(rf"\[Job {job}\] Job (completed|stopped|aborted|canceled)")
-        deadline = time.monotonic() + JOB_TIMEOUT
-        while time.monotonic() < deadline:
-            match = ended.search(self.log_text())
-            if match:
-                lines = self.log_text(job)
-                if match.group(1) != "completed":
-                    raise AssertionError(f"job {job} {match.group(1)}:\n{lines}")
-                if "Sanitizer" in lines or "runtime error:" in lines:
-                    raise AssertionError(f"job {job} had sanitizer reports:\n{lines}")
-                return
-            time.sleep(0.2)
-        raise AssertionError(f"job {job} did not end within {JOB_TIMEOUT} s:\n{self.log_text(job)}")
+        super().__init__([filter_program], set_env={
+            "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0",
+            "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1"})
 
 
 # Cipher bytes as the device's key would give them: every kind of byte the
