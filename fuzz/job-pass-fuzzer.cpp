@@ -28,29 +28,9 @@
 #include "filter/line-reader.h"
 #include "filter/pjl.h"
 #include "fuzz/support/fuzz-files.h"
+#include "tests/support/line-by-line-copy.h"
 
 namespace {
-
-// The copy loop line by line: every line read with psgets, the border
-// adjustment applied, the end-of-transmission mark after "%%EOF\n" dropped.
-std::string ReferenceCopy(QVInputStream& input, QVBorderState border) {
-  std::string out;
-  bool seen_eof_comment = false;
-  char line[kQVLineBufferSize];
-  std::size_t length = kQVLineBufferSize;
-  while (psgets(line, &length, input) != nullptr) {
-    QVBorderAdjustLine(border, line, &length);
-    if (std::strcmp(line, "%%EOF\n") == 0) {
-      seen_eof_comment = true;
-    } else if (seen_eof_comment && line[0] == '\x04' && line[1] == '\0') {
-      length = kQVLineBufferSize;
-      continue;
-    }
-    out.append(line, length);
-    length = kQVLineBufferSize;
-  }
-  return out;
-}
 
 // The copy loop as the pass runs it, writing to a file descriptor.
 std::string FastCopy(QVInputStream& input, QVBorderState border, qvfuzz::MemoryFile& output) {
@@ -114,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     job.reset(job_bytes, job_size);
     QVInputStream input(job.fd());
-    expected = ReferenceCopy(input, border);
+    expected = qvtest::LineByLineCopy(input, border);
   }
   std::string written;
   {

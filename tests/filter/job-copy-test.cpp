@@ -19,6 +19,7 @@
 
 #include "filter/line-reader.h"
 #include "filter/pjl.h"
+#include "tests/support/line-by-line-copy.h"
 
 namespace {
 
@@ -29,21 +30,7 @@ std::string LineByLine(const std::string& job, QVBorderState border) {
   std::fflush(file);
   std::rewind(file);
   QVInputStream input(fileno(file));
-  std::string out;
-  bool seen_eof_comment = false;
-  char line[kQVLineBufferSize];
-  std::size_t length = kQVLineBufferSize;
-  while (psgets(line, &length, input) != nullptr) {
-    QVBorderAdjustLine(border, line, &length);
-    if (std::strcmp(line, "%%EOF\n") == 0) {
-      seen_eof_comment = true;
-    } else if (seen_eof_comment && line[0] == '\x04' && line[1] == '\0') {
-      length = kQVLineBufferSize;
-      continue;
-    }
-    out.append(line, length);
-    length = kQVLineBufferSize;
-  }
+  const std::string out = qvtest::LineByLineCopy(input, border);
   std::fclose(file);
   return out;
 }
