@@ -8,12 +8,19 @@
 # sanitizer build, without leak checking: GTK, fontconfig and the GL driver
 # keep process-lifetime allocations that LeakSanitizer would report.
 find_program(QV_XVFB_RUN xvfb-run)
+find_program(QV_FLOCK flock)
 
 function(qv_add_display_test)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND;ENVIRONMENT" ${ARGN})
+  # Builds of other checkouts may run display tests at the same time: a lock
+  # file in /tmp makes them take turns as well.
+  set(lock)
+  if(QV_FLOCK)
+    set(lock ${QV_FLOCK} /tmp/qv-virtual-display.lock)
+  endif()
   if(QV_XVFB_RUN)
     add_test(NAME ${ARG_NAME}
-      COMMAND ${QV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp" ${ARG_COMMAND})
+      COMMAND ${lock} ${QV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp" ${ARG_COMMAND})
   else()
     add_test(NAME ${ARG_NAME}
       COMMAND sh -c "echo 'xvfb-run not found: no virtual display (run scripts/setup.sh)'; exit 77")
