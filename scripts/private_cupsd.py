@@ -4,7 +4,10 @@
 Everything the scheduler uses lies in one temporary folder: its configuration,
 spool, cache, state, logs, a domain socket to talk to it (no TCP port) and the
 folder its `file:` devices write into. Its ServerBin holds the system's
-backends and filters plus the filters given (QVFilter), copied with mode 0755.
+backends and filters plus the filters given (QVFilter), copied with mode 0755,
+and its DataDir the system's CUPS data. An installed copy of this driver (its
+QVFilter, its `talverin` model folder) is left out of both: the scheduler
+runs only the programs and models it is given, whatever is installed.
 Nothing outside the folder is touched, and the folder goes when the scheduler
 stops, also when a step fails or the run is interrupted.
 
@@ -32,6 +35,9 @@ import tempfile
 import time
 
 SYSTEM_SERVER_BIN = "/usr/lib/cups"
+SYSTEM_DATA_DIR = "/usr/share/cups"
+# What an installed copy of this driver puts into CUPS's folders.
+INSTALLED_DRIVER = {"filter": {"QVFilter"}, "model": {"talverin"}}
 START_TIMEOUT = 30.0
 JOB_TIMEOUT = 60.0
 
@@ -87,8 +93,8 @@ class PrivateScheduler:
 
     def _make_folders(self):
         """Lays out ServerRoot, ServerBin, spool, cache, state, logs and devices."""
-        for sub in ("conf/ppd", "bin/filter", "bin/backend", "spool/tmp", "cache", "state", "log",
-                    "out", "home"):
+        for sub in ("conf/ppd", "bin/filter", "bin/backend", "data/model", "spool/tmp", "cache",
+                    "state", "log", "out", "home"):
             os.makedirs(self.path(sub))
         # ServerBin: the system's helpers, and filter and backend folders with
         # every system filter and backend plus ours.
@@ -98,7 +104,16 @@ class PrivateScheduler:
         for folder in ("filter", "backend"):
             system_folder = os.path.join(SYSTEM_SERVER_BIN, folder)
             for entry in os.listdir(system_folder):
-                os.symlink(os.path.join(system_folder, entry), self.path("bin", folder, entry))
+                if entry not in INSTALLED_DRIVER.get(folder, ()):
+                    os.symlink(os.path.join(system_folder, entry), self.path("bin", folder, entry))
+        # DataDir: the system's, its models without an installed driver's.
+        for entry in os.listdir(SYSTEM_DATA_DIR):
+            if entry != "model":
+                os.symlink(os.path.join(SYSTEM_DATA_DIR, entry), self.path("data", entry))
+        system_models = os.path.join(SYSTEM_DATA_DIR, "model")
+        for entry in os.listdir(system_models) if os.path.isdir(system_models) else []:
+            if entry not in INSTALLED_DRIVER["model"]:
+                os.symlink(os.path.join(system_models, entry), self.path("data", "model", entry))
         # cupsd runs only programs owned by root and writable by nobody else,
         # so ours are copies with mode 0755.
         for item in self.filters:
@@ -132,7 +147,7 @@ class PrivateScheduler:
         with open(self.path("conf", "cups-files.conf"), "w") as f:
             f.write(f"""ServerRoot {self.path("conf")}
 ServerBin {self.path("bin")}
-DataDir /usr/share/cups
+DataDir {self.path("data")}
 RequestRoot {self.path("spool")}
 TempDir {self.path("spool", "tmp")}
 CacheDir {self.path("cache")}

@@ -32,7 +32,6 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SYSTEM_DATA_DIR = "/usr/share/cups"
 MODEL = "talverin/TALVERIN-770.ppd"
 JOB_TIMEOUT = 60.0
 
@@ -72,14 +71,8 @@ class InstalledScheduler(base.PrivateScheduler):
         system_daemons = os.path.join(base.SYSTEM_SERVER_BIN, "daemon")
         for entry in os.listdir(system_daemons):
             os.symlink(os.path.join(system_daemons, entry), os.path.join(daemon, entry))
-        # DataDir: the system's, with the installed talverin folder among the models.
-        os.makedirs(self.path("data", "model"))
-        for entry in os.listdir(SYSTEM_DATA_DIR):
-            if entry != "model":
-                os.symlink(os.path.join(SYSTEM_DATA_DIR, entry), self.path("data", entry))
-        system_models = os.path.join(SYSTEM_DATA_DIR, "model")
-        for entry in os.listdir(system_models) if os.path.isdir(system_models) else []:
-            os.symlink(os.path.join(system_models, entry), self.path("data", "model", entry))
+        # The private DataDir holds the system's models but never an installed
+        # driver's: the talverin folder is the one under test.
         shutil.copytree(self.model_dir, self.path("data", "model", "talverin"))
         # The key configuration, readable by lp through its group.
         os.makedirs(self.path("keys"))
@@ -89,12 +82,8 @@ class InstalledScheduler(base.PrivateScheduler):
 
     def _write_configuration(self):
         super()._write_configuration()
-        files = self.path("conf", "cups-files.conf")
-        with open(files) as f:
-            text = f.read()
-        text = re.sub(r"(?m)^DataDir .*$", "DataDir " + self.path("data"), text)
-        with open(files, "w") as f:
-            f.write(text + f"SetEnv QV_CIPHER_CONFIG {self.key_config}\n")
+        with open(self.path("conf", "cups-files.conf"), "a") as f:
+            f.write(f"SetEnv QV_CIPHER_CONFIG {self.key_config}\n")
 
     def lock_keys(self, locked):
         """Makes the key configuration unreadable for lp, or readable again."""
