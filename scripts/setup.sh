@@ -12,7 +12,7 @@ packages=(
   libpappl-dev libjpeg-dev cups-ipp-utils poppler-utils chromium
   libgtk-4-dev adwaita-icon-theme fonts-dejavu-core xvfb xauth
   python3 xxd time openssl strace
-  dpkg-dev file lintian
+  dpkg-dev file lintian desktop-file-utils appstream fonts-ipafont-gothic
   clang libclang-rt-14-dev llvm-14 valgrind
 )
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project twice, plainly and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test in both builds. Also checks
-# that the sources are formatted, and builds the Debian package from the plain
-# build and checks it (lintian, installing and removing it). With CI=true a
+# that the sources are formatted, and builds the Debian packages and checks
+# them (lintian, installing, running and removing them). With CI=true a
 # skipped test fails the run: CI has everything every test needs, so a skip
 # there means a test went unseen. Last, builds the fuzz targets with clang,
 # replays their corpora and fuzzes each for a few seconds (QV_FUZZ_SECONDS,
@@ -30,9 +30,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 run_tests build
 
-# The Debian package, made from the plain build tree without building again.
-deb=$(./scripts/package.sh | tail -n 1)
-tests/package/package-check.sh "$deb" build/bin/ipp-job-client
+# The Debian packages, built in a folder of their own (prefix /usr, no tests),
+# and checked.
+mapfile -t debs < <(./scripts/package.sh)
+tests/package/package-check.sh --client build/bin/ipp-job-client "${debs[@]}"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"

@@ -13,6 +13,7 @@
 #include "tools/dialog-session/state-json.h"
 #include "tools/qvprint/alert-dialog.h"
 #include "tools/qvprint/screenshot.h"
+#include "tools/qvprint/window-text.h"
 
 namespace qvprint {
 
@@ -82,7 +83,7 @@ PrintWindow::~PrintWindow() {
 void PrintWindow::build() {
   // 1. The window, a column of choices, the pages and the buttons.
   window_ = GTK_WINDOW(gtk_window_new());
-  gtk_window_set_title(window_, "Print");
+  gtk_window_set_title(window_, Text("Print"));
   gtk_window_set_default_size(window_, 620, 560);
   g_signal_connect(window_, "close-request", G_CALLBACK(OnCloseRequest), this);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -101,11 +102,11 @@ void PrintWindow::build() {
   papers_ = gtk_combo_box_text_new();
   copies_ = gtk_spin_button_new_with_range(1, 999, 1);
   gtk_widget_set_halign(copies_, GTK_ALIGN_START);
-  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel("_Printer:", printers_), 0, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel(Text("_Printer:"), printers_), 0, 0, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), printers_, 1, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel("Paper _size:", papers_), 0, 1, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel(Text("Paper _size:"), papers_), 0, 1, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), papers_, 1, 1, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel("_Copies:", copies_), 0, 2, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel(Text("_Copies:"), copies_), 0, 2, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), copies_, 1, 2, 1, 1);
 
   // 3. Presets: a name, typed or chosen among the stored ones, and what to do
@@ -113,14 +114,14 @@ void PrintWindow::build() {
   presets_ = gtk_combo_box_text_new_with_entry();
   gtk_widget_set_hexpand(presets_, TRUE);
   GtkWidget* presetRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  presetLoad_ = gtk_button_new_with_label("Load");
-  presetSave_ = gtk_button_new_with_label("Save");
-  presetDelete_ = gtk_button_new_with_label("Delete");
+  presetLoad_ = gtk_button_new_with_label(Text("Load"));
+  presetSave_ = gtk_button_new_with_label(Text("Save"));
+  presetDelete_ = gtk_button_new_with_label(Text("Delete"));
   gtk_box_append(GTK_BOX(presetRow), presets_);
   for (GtkWidget* button : {presetLoad_, presetSave_, presetDelete_}) {
     gtk_box_append(GTK_BOX(presetRow), button);
   }
-  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel("Pr_eset:", presets_), 0, 3, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel(Text("Pr_eset:"), presets_), 0, 3, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), presetRow, 1, 3, 1, 1);
   g_signal_connect(presetLoad_, "clicked", G_CALLBACK(OnPresetLoad), this);
   g_signal_connect(presetSave_, "clicked", G_CALLBACK(OnPresetSave), this);
@@ -142,7 +143,7 @@ void PrintWindow::build() {
   gtk_widget_set_margin_end(summary_, 12);
   GtkWidget* scrolled = gtk_scrolled_window_new();
   gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), summary_);
-  gtk_notebook_append_page(GTK_NOTEBOOK(notebook_), scrolled, gtk_label_new("Summary"));
+  gtk_notebook_append_page(GTK_NOTEBOOK(notebook_), scrolled, gtk_label_new(Text("Summary")));
   g_signal_connect(notebook_, "switch-page", G_CALLBACK(OnPageSwitched), this);
   gtk_box_append(GTK_BOX(column), notebook_);
 
@@ -150,13 +151,13 @@ void PrintWindow::build() {
   status_ = gtk_label_new("");
   gtk_label_set_wrap(GTK_LABEL(status_), TRUE);
   gtk_label_set_xalign(GTK_LABEL(status_), 0);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(status_), GTK_ACCESSIBLE_PROPERTY_LABEL, "Status",
-                                 -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(status_), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 Text("Status"), -1);
   gtk_box_append(GTK_BOX(column), status_);
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_halign(buttons, GTK_ALIGN_END);
-  cancelButton_ = gtk_button_new_with_mnemonic("Ca_ncel");
-  printButton_ = gtk_button_new_with_mnemonic("P_rint");
+  cancelButton_ = gtk_button_new_with_mnemonic(Text("Ca_ncel"));
+  printButton_ = gtk_button_new_with_mnemonic(Text("P_rint"));
   gtk_widget_add_css_class(printButton_, "suggested-action");
   g_signal_connect(cancelButton_, "clicked", G_CALLBACK(OnCancel), this);
   g_signal_connect(printButton_, "clicked", G_CALLBACK(OnPrint), this);
@@ -377,7 +378,7 @@ void PrintWindow::print() {
   }
   if (host_.printRefused()) {
     outcome_ = Outcome::PrintRefused;
-    setStatus("Printing was refused: " + host_.lastStepReason());
+    setStatus(Text("Printing was refused: {}", {host_.lastStepReason()}));
     return;
   }
 
@@ -387,7 +388,7 @@ void PrintWindow::print() {
     followJob();
     return;
   }
-  setStatus(host_.lastStepReason().empty() ? "Printed." : host_.lastStepReason());
+  setStatus(host_.lastStepReason().empty() ? Text("Printed.") : host_.lastStepReason());
   finish(Outcome::Printed);
 }
 
@@ -398,7 +399,7 @@ void PrintWindow::followJob() {
   for (GtkWidget* widget : {choices_, notebook_, printButton_}) {
     gtk_widget_set_sensitive(widget, FALSE);
   }
-  gtk_button_set_label(GTK_BUTTON(cancelButton_), "Close");
+  gtk_button_set_label(GTK_BUTTON(cancelButton_), Text("Close"));
   if (showJobProgress()) {
     jobTimer_ = g_timeout_add(kJobPollMilliseconds, OnJobTimer, this);
   }
@@ -407,8 +408,8 @@ void PrintWindow::followJob() {
 // Shows where the job is; false once it has ended (or cannot be asked).
 bool PrintWindow::showJobProgress() {
   const qvdialog::Json& job = *host_.job();
-  const std::string name =
-      "Job " + job["queue"].get<std::string>() + "-" + std::to_string(job["id"].get<int>());
+  const std::string name = Text(
+      "Job {}", {job["queue"].get<std::string>() + "-" + std::to_string(job["id"].get<int>())});
   qvdialog::JobOutcome outcome;
   try {
     outcome = host_.queryJob();
@@ -582,7 +583,7 @@ void PrintWindow::OnPresetLoad(GtkButton* /*button*/, gpointer self) {
   const std::string name = window->presetName();
   try {
     window->host_.loadPresetNamed(name);
-    window->setStatus("Preset " + name + " loaded.");
+    window->setStatus(Text("Preset {} loaded.", {name}));
   } catch (const qvdialog::HostError& error) {
     window->setStatus(error.what());
   }
@@ -593,13 +594,13 @@ void PrintWindow::OnPresetSave(GtkButton* /*button*/, gpointer self) {
   auto* window = static_cast<PrintWindow*>(self);
   const std::string name = window->presetName();
   if (!qvdialog::IsPresetName(name)) {
-    window->setStatus("\"" + name + "\" cannot name a preset (it becomes a file name).");
+    window->setStatus(Text("\"{}\" cannot name a preset (it becomes a file name).", {name}));
     return;
   }
   try {
     window->host_.storePresetAs(name);
     window->fillPresets();
-    window->setStatus("Saved as preset " + name + ".");
+    window->setStatus(Text("Saved as preset {}.", {name}));
   } catch (const qvdialog::HostError& error) {
     window->setStatus(error.what());
   }
@@ -612,7 +613,7 @@ void PrintWindow::OnPresetDelete(GtkButton* /*button*/, gpointer self) {
   try {
     window->host_.deletePresetNamed(name);
     window->fillPresets();
-    window->setStatus("Preset " + name + " deleted.");
+    window->setStatus(Text("Preset {} deleted.", {name}));
   } catch (const qvdialog::HostError& error) {
     window->setStatus(error.what());
   }

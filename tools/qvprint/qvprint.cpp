@@ -33,6 +33,7 @@
 #include "tools/dialog-session/dialog-host.h"
 #include "tools/qvprint/print-window.h"
 #include "tools/qvprint/qvprint-options.h"
+#include "tools/qvprint/window-text.h"
 
 namespace {
 
@@ -75,11 +76,13 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
   std::vector<std::string> notes;
   const std::string document = options.document ? *options.document : "";
   const std::string unprinted =
-      document.empty() ? "" : " " + document + " cannot be printed from this window.";
+      document.empty() ? ""
+                       : " " + qvprint::Text("{} cannot be printed from this window.", {document});
   if (options.ppdGiven) {
     if (!document.empty()) {
-      notes.push_back("The panels show the PPD " + options.dialog.ppd + ", not a CUPS queue;" +
-                      unprinted);
+      notes.push_back(
+          qvprint::Text("The panels show the PPD {}, not a CUPS queue.", {options.dialog.ppd}) +
+          unprinted);
     }
     return notes;
   }
@@ -92,12 +95,14 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
     const qvdialog::HttpHandle http = qvdialog::ConnectToScheduler();
     destinations = qvdialog::ListDestinations(http.get());
   } catch (const qvdialog::CupsError& error) {
-    notes.push_back(std::string(error.what()) + ". The panels show the sample PPD." + unprinted);
+    notes.push_back(std::string(error.what()) + ". " +
+                    qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
   if (destinations.empty()) {
-    notes.push_back("The scheduler " + qvdialog::SchedulerName() +
-                    " has no printers. The panels show the sample PPD." + unprinted);
+    notes.push_back(
+        qvprint::Text("The scheduler {} has no printers.", {qvdialog::SchedulerName()}) + " " +
+        qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
 
@@ -110,8 +115,9 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
     }
   }
   if (asked && chosen->name != *asked) {
-    notes.push_back("The scheduler " + qvdialog::SchedulerName() + " has no printer " + *asked +
-                    ". The panels show the sample PPD." + unprinted);
+    notes.push_back(
+        qvprint::Text("The scheduler {} has no printer {}.", {qvdialog::SchedulerName(), *asked}) +
+        " " + qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
   options.dialog.printer = chosen->name;
