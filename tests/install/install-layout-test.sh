@@ -42,6 +42,20 @@ expect_file "$man/man8/QVFilter.8.gz" 644
 expect_file "$man/man1/qvdialog.1.gz" 644
 expect_file "$man/man1/qvprint.1.gz" 644
 expect_file "$man/man1/qvencode.1.gz" 644
+expect_file "$man/man8/talverin-printer-app.8.gz" 644
+expect_file "$doc/README.Debian" 644
+expect_file "$doc/copyright" 644
+
+# 3a. The desktop's parts of qvprint and its own texts; the Printer
+#     Application's run script.
+share=$(dirname "$man") prefix=$(dirname "$bin")
+expect_file "$share/applications/example.talverin.qvprint.desktop" 644
+expect_file "$share/metainfo/example.talverin.qvprint.metainfo.xml" 644
+expect_file "$share/icons/hicolor/scalable/apps/example.talverin.qvprint.svg" 644
+for language in de ja; do
+  expect_file "$share/locale/$language/LC_MESSAGES/qvprint.mo" 644
+done
+expect_file "$prefix/lib/talverin-printer-app/run-printer-app.sh" 755
 expect_file "$doc/user-guide.md" 644
 expect_file "$doc/examples/qv-cipher.sample.conf" 644
 if [ -e "$destdir/etc" ]; then
