@@ -148,12 +148,16 @@ if ! unshare --mount --propagation private sh -c '
   fail "the packaged Printer Application did not print a job"
 fi
 
-# Removal keeps configuration only; purge takes the rest of what the
-# packages made.
+# Removal masks the unit (its enablement is kept until the purge, as
+# debhelper's scripts do) and leaves no other file; purge takes the rest of
+# what the packages made.
 dpkg_root -r $app $dialog $driver
+[ "$(readlink "$root/etc/systemd/system/talverin-printer-app.service")" = /dev/null ] ||
+  fail "the removal did not mask the unit"
 left=$(find "$root" \( -path "$root/var/lib/dpkg" -o -path "$root/etc/passwd*" -o \
   -path "$root/etc/group*" -o -path "$root/etc/shadow*" -o -path "$root/etc/gshadow*" \
-  -o -path "$root/var/lib/systemd" \) -prune -o \( -type f -o -type l \) -print)
+  -o -path "$root/var/lib/systemd" -o -path "$root/etc/systemd" \) -prune -o \
+  \( -type f -o -type l \) -print)
 [ -z "$left" ] || fail "the removal left files behind: $left"
 dpkg_root -P $app $dialog $driver
 for name in $app $dialog $driver; do
