@@ -170,6 +170,7 @@ pappl_soptions_t ServerOptions(const char* list) {
       {"web-remote", PAPPL_SOPTIONS_WEB_REMOTE, true},
       {"web-security", PAPPL_SOPTIONS_WEB_SECURITY, true},
       {"no-tls", PAPPL_SOPTIONS_NO_TLS, true},
+      {"web-tls", PAPPL_SOPTIONS_WEB_TLS, true},
       {"dnssd-host", PAPPL_SOPTIONS_DNSSD_HOST, true},
   };
   std::string rest = list != nullptr ? list : "";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct PolicyCase {
@@ -13,6 +15,10 @@ struct PolicyCase {
   const char* uri;
   bool allowed;
 };
+
+void PrintTo(const PolicyCase& c, std::ostream* os) {
+  *os << c.uri;
+}
 
 class DevicePolicyTest : public ::testing::TestWithParam<PolicyCase> {};
 
