@@ -37,7 +37,6 @@ struct Originals {
   decltype(&ippCopyAttributes) copyAttributes = nullptr;
   decltype(&avahi_service_browser_new) serviceBrowserNew = nullptr;
   decltype(&avahi_service_resolver_new) serviceResolverNew = nullptr;
-  decltype(&avahi_record_browser_new) recordBrowserNew = nullptr;
 };
 Originals g_real;
 
@@ -259,7 +258,6 @@ std::string QVResolveJobHooks() {
       {"ippCopyAttributes", reinterpret_cast<void**>(&g_real.copyAttributes)},
       {"avahi_service_browser_new", reinterpret_cast<void**>(&g_real.serviceBrowserNew)},
       {"avahi_service_resolver_new", reinterpret_cast<void**>(&g_real.serviceResolverNew)},
-      {"avahi_record_browser_new", reinterpret_cast<void**>(&g_real.recordBrowserNew)},
   };
   const std::string missing = QVResolveHookedSymbols(symbols);
   if (missing.empty()) {
@@ -451,17 +449,6 @@ AvahiServiceResolver* avahi_service_resolver_new(AvahiClient* client, AvahiIfInd
   }
   return g_real.serviceResolverNew(client, interface, protocol, name, type, domain, aprotocol,
                                    flags, callback, userdata);
-}
-
-AvahiRecordBrowser* avahi_record_browser_new(AvahiClient* client, AvahiIfIndex interface,
-                                             AvahiProtocol protocol, const char* name,
-                                             uint16_t clazz, uint16_t type, AvahiLookupFlags flags,
-                                             AvahiRecordBrowserCallback callback, void* userdata) {
-  if (client == nullptr) {
-    return nullptr;
-  }
-  return g_real.recordBrowserNew(client, interface, protocol, name, clazz, type, flags, callback,
-                                 userdata);
 }
 
 }  // extern "C"

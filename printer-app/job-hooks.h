@@ -29,10 +29,10 @@
 //   order of the state saving, and the two can wait on each other forever;
 // - ippCopyAttributes (libcups): lets the driver's capability attributes
 //   replace PAPPL's attributes of the same name;
-// - avahi_service_browser_new, avahi_service_resolver_new and
-//   avahi_record_browser_new (libavahi-client): PAPPL calls them without
-//   checking that it has a connection to the Avahi daemon, and they abort the
-//   process without one (the device list of the "Add Printer" page).
+// - avahi_service_browser_new and avahi_service_resolver_new
+//   (libavahi-client): PAPPL calls them without checking that it has a
+//   connection to the Avahi daemon, and they abort the process without one
+//   (the device list of the "Add Printer" page, printing to a dnssd: device).
 #pragma once
 
 #include <string>

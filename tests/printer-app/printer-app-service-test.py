@@ -7,7 +7,8 @@ Checked, against the application on loopback:
   (also through the local command line), the driver's capability attributes
   replace PAPPL's rather than follow them, and start-ups that would open it
   up are refused with a message;
-- the "Add Printer" page is served without the Avahi daemon or a system bus;
+- without the Avahi daemon or a system bus, the "Add Printer" page is served
+  and a job for a dnssd: device fails to find it, the application running on;
 - under load: while one large job prints to a slow device, 80 concurrent
   Print-Job requests (half PWG raster, half PostScript) all get an answer in
   time, the web interface answers meanwhile, and every accepted job prints;
@@ -227,8 +228,21 @@ def check_without_avahi(args):
     app = ps.PrinterApp(args.source, args.app, args.cipher_config,
                         extra_env={"DBUS_SYSTEM_BUS_ADDRESS": "unix:path=/nonexistent/bus"})
     try:
+        # 1. The device list of the "Add Printer" page browses for printers.
         assert http_status(app.port, "/addprinter") == 200
         assert app.process.poll() is None, "the application ended on /addprinter"
+
+        # 2. Printing to a DNS-SD device resolves its name first.
+        env = dict(os.environ, TALVERIN_STATE_DIR=app.state)
+        subprocess.run([args.app, "add", "-d", "dns", "-m", "talverin_770", "-v",
+                        "dnssd://Office%20Printer._ipp._tcp.local./?uuid=1234"],
+                       env=env, check=True, capture_output=True, timeout=30)
+        document = marked_postscript(app.root, "dns.ps", "dns")
+        test = ps.write_test(app.root, "dns", ps.print_job_test("dns", "application/postscript"))
+        app.uri = app.uri.replace("/talverin", "/dns")
+        assert app.ipp(test, document=document).returncode == 0
+        wait_until(lambda: "Unable to resolve" in app.log(), 20, "the device was not looked up")
+        assert app.process.poll() is None, "the application ended printing to dnssd:"
         assert app.ipp("get-printer-attributes").returncode == 0
         app.stop()
     except BaseException:
