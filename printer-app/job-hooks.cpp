@@ -8,7 +8,6 @@
 #include <avahi-client/lookup.h>
 #include <pappl/pappl.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -85,6 +84,7 @@ class PrinterTurns {
     freed_.notify_all();
   }
 
+  // No turn is given any more; threads waiting for one give up.
   void stop() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -93,11 +93,13 @@ class PrinterTurns {
     freed_.notify_all();
   }
 
+  // Whether stop() was called.
   bool stopping() {
     std::lock_guard<std::mutex> lock(mutex_);
     return stopping_;
   }
 
+  // Waits up to `milliseconds` for every turn to end; returns whether they did.
   bool waitIdle(int milliseconds) {
     std::unique_lock<std::mutex> lock(mutex_);
     return freed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
