@@ -25,6 +25,18 @@ def skip(reason):
     raise SystemExit(SKIP)
 
 
+def sanitizer_env(env):
+    """Adds to `env` what the sanitizer build's runs of the program need."""
+    # In the sanitizer build, what PAPPL never frees is not the application's.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-pappl.supp")
+    env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
+                                                 "suppressions=" + suppressions]))
+    # Whole allocation stacks, through libraries built without frame pointers.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                 "fast_unwind_on_malloc=0"]))
+    return env
+
+
 def free_port():
     """A TCP port on the loopback interface that nothing listens on."""
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
@@ -55,13 +67,7 @@ class PrinterApp:
         env.update(extra_env or {})
         if not admin_login:
             options = ("-o", "auth-service=none", *options)
-        # In the sanitizer build, what PAPPL never frees is not the application's.
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-pappl.supp")
-        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
-                                                     "suppressions=" + suppressions]))
-        # Whole allocation stacks, through libraries built without frame pointers.
-        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
-                                                     "fast_unwind_on_malloc=0"]))
+        sanitizer_env(env)
         self.process = subprocess.Popen(
             [os.path.join(source_dir, "scripts", "run-printer-app.sh"), str(self.port),
              device or ("file://" + self.device), self.state, *options],

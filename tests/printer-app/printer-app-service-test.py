@@ -136,9 +136,9 @@ def wait_until(predicate, timeout, what):
 def app_binary_run(args, extra, env_extra=None):
     """Runs the program's server with options that must be refused at start."""
     state = os.path.join(args.work, "refused-state")
-    env = dict(os.environ, TALVERIN_STATE_DIR=state,
-               TALVERIN_PPD=os.path.join(args.source, "ppd", "TALVERIN-770.ppd"),
-               **(env_extra or {}))
+    env = ps.sanitizer_env(dict(os.environ, TALVERIN_STATE_DIR=state,
+                                TALVERIN_PPD=os.path.join(args.source, "ppd", "TALVERIN-770.ppd"),
+                                **(env_extra or {})))
     return subprocess.run([args.app, "server", "-o", f"server-port={ps.free_port()}", *extra],
                           env=env, capture_output=True, text=True, timeout=30)
 
@@ -171,7 +171,7 @@ def check_lockdown(args):
         #    login, only the folder of the run script's device is allowed.
         #    The file outside exists, as the files an attacker would append
         #    to do.
-        env = dict(os.environ, TALVERIN_STATE_DIR=app.state)
+        env = ps.sanitizer_env(dict(os.environ, TALVERIN_STATE_DIR=app.state))
         outside = os.path.join(app.root, "outside.txt")
         with open(outside, "w") as f:
             f.write("keep\n")
@@ -233,7 +233,7 @@ def check_without_avahi(args):
         assert app.process.poll() is None, "the application ended on /addprinter"
 
         # 2. Printing to a DNS-SD device resolves its name first.
-        env = dict(os.environ, TALVERIN_STATE_DIR=app.state)
+        env = ps.sanitizer_env(dict(os.environ, TALVERIN_STATE_DIR=app.state))
         subprocess.run([args.app, "add", "-d", "dns", "-m", "talverin_770", "-v",
                         "dnssd://Office%20Printer._ipp._tcp.local./?uuid=1234"],
                        env=env, check=True, capture_output=True, timeout=30)
