@@ -31,6 +31,18 @@ pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
 add_library(Qv::gtk4 ALIAS PkgConfig::GTK4)
 
 # The Printer Application: PAPPL (libpappl-dev) and libjpeg for JPEG documents.
+# The application steps into private functions of PAPPL whose prototypes and
+# locking it was written against (printer-app/job-hooks.h): only the versions
+# listed here are accepted. Add one only after checking those functions in its
+# source.
+set(QV_PAPPL_HOOKED_VERSIONS 1.3.1)
 pkg_check_modules(PAPPL REQUIRED IMPORTED_TARGET pappl)
+if(NOT PAPPL_VERSION IN_LIST QV_PAPPL_HOOKED_VERSIONS)
+  message(FATAL_ERROR "PAPPL ${PAPPL_VERSION} found; the Printer Application works with PAPPL "
+                      "${QV_PAPPL_HOOKED_VERSIONS} only (see printer-app/job-hooks.h)")
+endif()
 add_library(Qv::pappl ALIAS PkgConfig::PAPPL)
+# Avahi's client headers, for the prototypes of the Avahi functions hooked.
+pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
+add_library(Qv::avahi_client ALIAS PkgConfig::AVAHI_CLIENT)
 find_package(JPEG REQUIRED)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "printer-app/device-policy.h"
 #include "printer-app/document-jobs.h"
 #include "printer-app/job-options.h"
 #include "printer-app/printer-app.h"
@@ -122,13 +123,18 @@ ipp_t* ExtraAttributes(const QVPpdModel& model) {
 bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const char* device_uri,
                       const char* device_id, pappl_pr_driver_data_t* data, ipp_t** driver_attrs,
                       void* cbdata) {
-  (void)device_uri;
   (void)device_id;
   auto* app = static_cast<QVPrinterApp*>(cbdata);
   const QVPpdModel& model = app->model;
   const bool is770 = std::strcmp(driver_name, kQVDriver770) == 0;
   if (!is770 && std::strcmp(driver_name, kQVDriver750) != 0) {
     papplLog(system, PAPPL_LOGLEVEL_ERROR, "Unknown driver '%s'.", driver_name);
+    return false;
+  }
+  // Every printer is made through here: from the web interface, IPP, the
+  // command line and the saved state.
+  if (std::string why; !QVDeviceUriAllowed(app->fileDeviceFolder, device_uri, why)) {
+    papplLog(system, PAPPL_LOGLEVEL_ERROR, "Refusing the device: %s.", why.c_str());
     return false;
   }
 

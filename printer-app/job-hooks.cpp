@@ -1,20 +1,118 @@
-// The application's part of PAPPL's job-request handling: PINs checked and
-// kept out of the job's attributes, holds left to the device, and the
+// The application's part of PAPPL's job-request handling and job processing:
+// PINs checked and kept out of the job's attributes and the log, holds left to
+// the device, one job of a printer at a time and oldest first, and the
 // driver's capability attributes in place of PAPPL's.
 
 #include "printer-app/job-hooks.h"
 
-#include <dlfcn.h>
+#include <avahi-client/lookup.h>
 #include <pappl/pappl.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "filter/job-password.h"
 #include "printer-app/driver.h"
+#include "printer-app/hooked-symbols.h"
 #include "printer-app/job-options.h"
 #include "printer-app/printer-app.h"
 
 namespace {
+
+// The originals of the hooked functions, found once at start-up and never
+// null once QVResolveJobHooks has succeeded. PAPPL's private functions have
+// no header: their prototypes are PAPPL 1.3.1's.
+struct Originals {
+  void (*logAttributes)(pappl_client_t*, const char*, ipp_t*, bool) = nullptr;
+  bool (*validateDocumentAttributes)(pappl_client_t*) = nullptr;
+  pappl_job_t* (*jobCreate)(pappl_printer_t*, int, const char*, const char*, const char*,
+                            ipp_t*) = nullptr;
+  void* (*jobProcess)(pappl_job_t*) = nullptr;
+  void (*copyDocumentData)(pappl_client_t*, pappl_job_t*) = nullptr;
+  decltype(&ippCopyAttributes) copyAttributes = nullptr;
+  decltype(&avahi_service_browser_new) serviceBrowserNew = nullptr;
+  decltype(&avahi_service_resolver_new) serviceResolverNew = nullptr;
+};
+Originals g_real;
+
+// Which printer is processing which job. Invariant: a printer is in `busy`
+// exactly while one thread prints a job on it (through PAPPL's processing or
+// a raster document printed as it arrives), and that job is its value.
+class PrinterTurns {
+ public:
+  // Waits for the printer's turn and takes it for the job `pick` chooses
+  // then. Returns the job, or null when there is none or the application is
+  // stopping. A thread started for the job already being printed returns at
+  // once.
+  template <typename Pick>
+  pappl_job_t* take(int printerId, int jobId, Pick pick) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (auto it = busy_.find(printerId); it != busy_.end() && it->second == jobId) {
+      return nullptr;
+    }
+    freed_.wait(lock, [&] { return stopping_ || !busy_.count(printerId); });
+    if (stopping_) {
+      return nullptr;
+    }
+    pappl_job_t* job = pick();
+    if (job != nullptr) {
+      busy_[printerId] = papplJobGetID(job);
+    }
+    return job;
+  }
+
+  // Takes the printer's turn for `jobId` only when it is free now.
+  bool tryTake(int printerId, int jobId) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || busy_.count(printerId)) {
+      return false;
+    }
+    busy_[printerId] = jobId;
+    return true;
+  }
+
+  // Ends the printer's turn.
+  void give(int printerId) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_.erase(printerId);
+    }
+    freed_.notify_all();
+  }
+
+  // No turn is given any more; threads waiting for one give up.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    freed_.notify_all();
+  }
+
+  // Whether stop() was called.
+  bool stopping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
+  }
+
+  // Waits up to `milliseconds` for every turn to end; returns whether they did.
+  bool waitIdle(int milliseconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return freed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                           [this] { return busy_.empty(); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::map<int, int> busy_;
+  bool stopping_ = false;
+};
+PrinterTurns g_turns;
 
 // The application whose PIN store the hooks fill; set once at start-up.
 QVPrinterApp* g_app = nullptr;
@@ -120,10 +218,63 @@ int SkipMarker(void* context, ipp_t* dst, ipp_attribute_t* attr) {
   return filter->cb == nullptr || filter->cb(filter->context, dst, attr);
 }
 
+// The printer's pending job with the highest priority, oldest first, or null.
+pappl_job_t* OldestPendingJob(pappl_printer_t* printer) {
+  struct Best {
+    pappl_job_t* job = nullptr;
+    int priority = 0;
+  } best;
+  papplPrinterIterateActiveJobs(
+      printer,
+      [](pappl_job_t* job, void* data) {
+        auto* best = static_cast<Best*>(data);
+        if (papplJobGetState(job) != IPP_JSTATE_PENDING) {
+          return;
+        }
+        ipp_attribute_t* attr = papplJobGetAttribute(job, "job-priority");
+        const int priority = attr != nullptr ? ippGetInteger(attr, 0) : 50;
+        if (best->job == nullptr || priority > best->priority ||
+            (priority == best->priority && papplJobGetID(job) < papplJobGetID(best->job))) {
+          best->job = job;
+          best->priority = priority;
+        }
+      },
+      &best, 1, 0);
+  return best.job;
+}
+
 }  // namespace
 
 void QVInstallJobHooks(QVPrinterApp* app) {
   g_app = app;
+}
+
+std::string QVResolveJobHooks() {
+  QVHookedSymbol symbols[] = {
+      {"_papplLogAttributes", reinterpret_cast<void**>(&g_real.logAttributes)},
+      {"_papplJobValidateDocumentAttributes",
+       reinterpret_cast<void**>(&g_real.validateDocumentAttributes)},
+      {"_papplJobCreate", reinterpret_cast<void**>(&g_real.jobCreate)},
+      {"_papplJobProcess", reinterpret_cast<void**>(&g_real.jobProcess)},
+      {"_papplJobCopyDocumentData", reinterpret_cast<void**>(&g_real.copyDocumentData)},
+      {"ippCopyAttributes", reinterpret_cast<void**>(&g_real.copyAttributes)},
+      {"avahi_service_browser_new", reinterpret_cast<void**>(&g_real.serviceBrowserNew)},
+      {"avahi_service_resolver_new", reinterpret_cast<void**>(&g_real.serviceResolverNew)},
+  };
+  const std::string missing = QVResolveHookedSymbols(symbols);
+  if (missing.empty()) {
+    return {};
+  }
+  return "this PAPPL lacks " + missing +
+         ", which the application steps into; it works with PAPPL 1.3.1 only.";
+}
+
+void QVStopStartingJobs() {
+  g_turns.stop();
+}
+
+bool QVWaitForIdlePrinters(int milliseconds) {
+  return g_turns.waitIdle(milliseconds);
 }
 
 extern "C" {
@@ -131,10 +282,8 @@ extern "C" {
 // PAPPL's log of a request's or response's attributes, which at the debug
 // level would otherwise show a PIN in the clear.
 void _papplLogAttributes(pappl_client_t* client, const char* title, ipp_t* ipp, bool is_response) {
-  using Log = void (*)(pappl_client_t*, const char*, ipp_t*, bool);
-  static const auto real = reinterpret_cast<Log>(dlsym(RTLD_NEXT, "_papplLogAttributes"));
   if (ipp == nullptr || ippFindAttribute(ipp, "job-password", IPP_TAG_ZERO) == nullptr) {
-    real(client, title, ipp, is_response);
+    g_real.logAttributes(client, title, ipp, is_response);
     return;
   }
   ipp_t* shown = ippNew();
@@ -152,16 +301,13 @@ void _papplLogAttributes(pappl_client_t* client, const char* title, ipp_t* ipp, 
       ippCopyAttribute(shown, attr, 0);
     }
   }
-  real(client, title, shown, is_response);
+  g_real.logAttributes(client, title, shown, is_response);
   ippDelete(shown);
 }
 
 // PAPPL's check of a job request's document attributes, with the PIN and
 // hold handling in front of it.
 bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
-  using Validate = bool (*)(pappl_client_t*);
-  static const auto real =
-      reinterpret_cast<Validate>(dlsym(RTLD_NEXT, "_papplJobValidateDocumentAttributes"));
   ipp_t* request = papplClientGetRequest(client);
   t_pending.clear();
   if (request != nullptr) {
@@ -179,16 +325,13 @@ bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
       ippSetValueTag(request, &hold, IPP_TAG_NAME);
     }
   }
-  return real != nullptr && real(client);
+  return g_real.validateDocumentAttributes(client);
 }
 
 // PAPPL's job creation, handing the request's PIN to the new job.
 pappl_job_t* _papplJobCreate(pappl_printer_t* printer, int job_id, const char* username,
                              const char* format, const char* job_name, ipp_t* attrs) {
-  using Create =
-      pappl_job_t* (*)(pappl_printer_t*, int, const char*, const char*, const char*, ipp_t*);
-  static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "_papplJobCreate"));
-  pappl_job_t* job = real(printer, job_id, username, format, job_name, attrs);
+  pappl_job_t* job = g_real.jobCreate(printer, job_id, username, format, job_name, attrs);
   if (job != nullptr && attrs != nullptr && attrs == t_pending.request && g_app != nullptr) {
     g_app->secrets.put(papplPrinterGetID(printer), papplJobGetID(job), std::move(t_pending.pin));
   }
@@ -196,54 +339,81 @@ pappl_job_t* _papplJobCreate(pappl_printer_t* printer, int job_id, const char* u
   return job;
 }
 
-// PAPPL's job processing, entered once per job whatever the number of
-// threads PAPPL starts for it, and for one job of a printer at a time.
+// PAPPL's job processing: whichever job PAPPL started the thread for, the
+// thread prints the printer's oldest pending job once the printer is free.
 void* _papplJobProcess(pappl_job_t* job) {
-  using Process = void* (*)(pappl_job_t*);
-  static const auto real = reinterpret_cast<Process>(dlsym(RTLD_NEXT, "_papplJobProcess"));
-  if (g_app == nullptr) {
-    return real(job);
+  if (g_turns.stopping()) {
+    return nullptr;
   }
-
-  // 1. A job already claimed by another thread is that thread's.
   pappl_printer_t* printer = papplJobGetPrinter(job);
-  const int printer_id = papplPrinterGetID(printer);
-  {
-    std::unique_lock<std::mutex> lock(g_app->claimMutex);
-    if (!g_app->claimedJobs.insert({printer_id, papplJobGetID(job)}).second) {
+  pappl_system_t* system = papplPrinterGetSystem(printer);
+
+  // 1. Jobs restored at start-up are started before the system runs (PAPPL
+  //    counts a system not yet running as shut down).
+  while (!papplSystemIsRunning(system)) {
+    if (g_turns.stopping()) {
       return nullptr;
     }
-    // 2. Wait while another job of the printer is processing: it holds the
-    //    printer's device until it ends.
-    g_app->printerFreed.wait(lock, [printer_id] { return !g_app->busyPrinters.count(printer_id); });
-    g_app->busyPrinters.insert(printer_id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 
-  // 3. While this job waited it may have been cancelled or the application
-  //    may have begun to stop; only a job still pending is processed.
+  // 2. The printer's turn, for its oldest pending job.
+  const int printer_id = papplPrinterGetID(printer);
+  pappl_job_t* next =
+      g_turns.take(printer_id, papplJobGetID(job), [printer] { return OldestPendingJob(printer); });
+  if (next == nullptr) {
+    return nullptr;
+  }
+
+  // 3. Once the application has begun to stop, no job starts.
   void* result = nullptr;
-  if (papplJobGetState(job) == IPP_JSTATE_PENDING &&
-      papplSystemIsRunning(papplPrinterGetSystem(printer))) {
-    result = real(job);
+  if (!papplSystemIsShutdown(system)) {
+    result = g_real.jobProcess(next);
+  }
+  g_turns.give(printer_id);
+  return result;
+}
+
+// PAPPL's reading of a job's document. A raster document is printed while it
+// arrives, during the printer's turn; when the printer is busy the request is
+// refused as busy, the job ended, and the client may send it again.
+void _papplJobCopyDocumentData(pappl_client_t* client, pappl_job_t* job) {
+  const char* format = papplJobGetFormat(job);
+  if (format == nullptr ||
+      (std::strcmp(format, "image/pwg-raster") != 0 && std::strcmp(format, "image/urf") != 0)) {
+    g_real.copyDocumentData(client, job);
+    return;
+  }
+  pappl_printer_t* printer = papplJobGetPrinter(job);
+  const int printer_id = papplPrinterGetID(printer);
+  const bool holding = papplPrinterIsHoldingNewJobs(printer);
+  if (!holding && g_turns.tryTake(printer_id, papplJobGetID(job))) {
+    g_real.copyDocumentData(client, job);
+    g_turns.give(printer_id);
+    return;
   }
 
-  // 4. The printer is free for the next job.
-  {
-    std::lock_guard<std::mutex> lock(g_app->claimMutex);
-    g_app->busyPrinters.erase(printer_id);
+  // The rest of the document is read and dropped, so that the client reads
+  // the answer rather than a broken connection.
+  http_t* http = papplClientGetHTTP(client);
+  if (httpGetState(http) == HTTP_STATE_POST_RECV) {
+    char buffer[8192];
+    while (httpRead2(http, buffer, sizeof(buffer)) > 0) {
+    }
   }
-  g_app->printerFreed.notify_all();
-  return result;
+  const char* why = holding ? "Currently holding new jobs." : "Currently printing another job.";
+  papplJobSetMessage(job, "%s", why);
+  papplJobCancel(job);
+  papplClientRespondIPP(
+      client, holding ? IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS : IPP_STATUS_ERROR_BUSY, "%s", why);
 }
 
 // libcups' attribute copy; the driver's capability attributes replace those
 // of the same name instead of following them.
 int ippCopyAttributes(ipp_t* dst, ipp_t* src, int quickcopy, ipp_copycb_t cb, void* context) {
-  using Copy = int (*)(ipp_t*, ipp_t*, int, ipp_copycb_t, void*);
-  static const auto real = reinterpret_cast<Copy>(dlsym(RTLD_NEXT, "ippCopyAttributes"));
   if (dst == nullptr || src == nullptr ||
       ippFindAttribute(src, kQVReplaceMarker, IPP_TAG_BOOLEAN) == nullptr) {
-    return real(dst, src, quickcopy, cb, context);
+    return g_real.copyAttributes(dst, src, quickcopy, cb, context);
   }
   for (ipp_attribute_t* attr = ippFirstAttribute(src); attr != nullptr;
        attr = ippNextAttribute(src)) {
@@ -252,7 +422,35 @@ int ippCopyAttributes(ipp_t* dst, ipp_t* src, int quickcopy, ipp_copycb_t cb, vo
     }
   }
   CopyFilter filter{cb, context};
-  return real(dst, src, quickcopy, SkipMarker, &filter);
+  return g_real.copyAttributes(dst, src, quickcopy, SkipMarker, &filter);
+}
+
+// Avahi's browsers and resolvers, which abort the process when handed no
+// client (PAPPL has none when the Avahi daemon or the system bus is absent).
+// Without a client there is nothing to find: they answer as failed.
+AvahiServiceBrowser* avahi_service_browser_new(AvahiClient* client, AvahiIfIndex interface,
+                                               AvahiProtocol protocol, const char* type,
+                                               const char* domain, AvahiLookupFlags flags,
+                                               AvahiServiceBrowserCallback callback,
+                                               void* userdata) {
+  if (client == nullptr) {
+    return nullptr;
+  }
+  return g_real.serviceBrowserNew(client, interface, protocol, type, domain, flags, callback,
+                                  userdata);
+}
+
+AvahiServiceResolver* avahi_service_resolver_new(AvahiClient* client, AvahiIfIndex interface,
+                                                 AvahiProtocol protocol, const char* name,
+                                                 const char* type, const char* domain,
+                                                 AvahiProtocol aprotocol, AvahiLookupFlags flags,
+                                                 AvahiServiceResolverCallback callback,
+                                                 void* userdata) {
+  if (client == nullptr) {
+    return nullptr;
+  }
+  return g_real.serviceResolverNew(client, interface, protocol, name, type, domain, aprotocol,
+                                   flags, callback, userdata);
 }
 
 }  // extern "C"

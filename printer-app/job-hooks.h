@@ -1,38 +1,40 @@
-// Where the application steps into PAPPL's handling of job requests and of
-// the driver's capabilities.
+// Where the application steps into PAPPL's handling of job requests, of
+// job processing and of the driver's capabilities.
 //
-// PAPPL 1.3 offers no callback between reading a Print-Job, Create-Job or
-// Validate-Job request and creating the job, and it drops operation
-// attributes such as "job-password" on the way. It also builds
-// "finishings-supported" and its relatives from its own three finishing bits
-// and appends, rather than replaces, a driver's own values. So the
-// application defines, in the executable, the three functions through which
-// PAPPL does these things; the dynamic linker binds PAPPL's calls to them,
-// and each does the application's part and calls PAPPL's (or libcups')
-// original:
+// PAPPL 1.3 offers no public way to do what follows, so the application
+// defines, in the executable, the functions through which PAPPL does these
+// things; the dynamic linker binds PAPPL's calls to them, and each does the
+// application's part and calls the original it found at start-up. The
+// prototypes of PAPPL's private functions are those of PAPPL 1.3.1, the only
+// version configure accepts; QVResolveJobHooks refuses to start the
+// application when any of them is missing.
 //
 // - _papplJobValidateDocumentAttributes: checks "job-password" (refusing a
 //   hashed PIN or one the device's field cannot hold, with a message saying
 //   why), takes it out of the request so it is never stored, logged later or
 //   returned, and keeps "job-hold-until" "indefinite" for the device instead
 //   of holding the job here;
-// - _papplJobCreate: hands the PIN of the request to the job that was made
-//   from it;
-// - _papplJobProcess: processes each job once, and one job of a printer at
-//   a time. PAPPL 1.3 starts a job's thread before marking the job as
-//   processing, so two checks for work in quick succession (a job ending as
-//   a Release-Job or a new job arrives) can start the same job twice, or a
-//   second job while the first is still processing. Both would share the
-//   printer's one open device, and the job that ends first would close it
-//   under the other.
-// - ippCopyAttributes: lets the driver's capability attributes replace
-//   PAPPL's attributes of the same name.
+// - _papplJobCreate: hands the PIN of the request to the job made from it;
+// - _papplLogAttributes: shows "job-password" as "(hidden)" in the log of
+//   requests, which PAPPL writes before the request is validated;
+// - _papplJobProcess: one job of a printer at a time, each once, oldest
+//   first. PAPPL 1.3 starts a job's thread before marking the job as
+//   processing, so two checks for work in quick succession can start the same
+//   job twice, or a second job while the first is still processing; and it
+//   starts the newest pending job first;
+// - _papplJobCopyDocumentData: PWG and Apple raster documents, which PAPPL
+//   prints while they arrive, take the printer's turn like any other job. When
+//   the printer is busy the request is refused as busy here: PAPPL's own
+//   refusal takes the printer's lock and then the system's, the opposite
+//   order of the state saving, and the two can wait on each other forever;
+// - ippCopyAttributes (libcups): lets the driver's capability attributes
+//   replace PAPPL's attributes of the same name;
+// - avahi_service_browser_new and avahi_service_resolver_new
+//   (libavahi-client): PAPPL calls them without checking that it has a
+//   connection to the Avahi daemon, and they abort the process without one
+//   (the device list of the "Add Printer" page, printing to a dnssd: device).
 #pragma once
 
-#include <cups/ipp.h>
-
-#include <cstddef>
-#include <optional>
 #include <string>
 
 struct QVPrinterApp;
@@ -41,5 +43,17 @@ struct QVPrinterApp;
 // job whose PIN is gone (the application restarted) is not printed unheld.
 inline constexpr char kQVPinJobAttribute[] = "talverin-pin-job";
 
+// Finds the original of every hooked function. Returns the empty string, or a
+// message naming the functions that are missing.
+std::string QVResolveJobHooks();
+
 // Lets the hooks reach the application's PIN store.
 void QVInstallJobHooks(QVPrinterApp* app);
+
+// From now on no job starts and no thread waiting for a printer touches
+// PAPPL's objects again: the application is stopping.
+void QVStopStartingJobs();
+
+// Waits up to `milliseconds` until no printer is processing a job. Returns
+// whether none is.
+bool QVWaitForIdlePrinters(int milliseconds);

@@ -7,28 +7,55 @@
 //
 // The sub-commands are PAPPL's standard ones (server, add, printers, submit,
 // jobs, options, ...); $TALVERIN_STATE_DIR names the folder for all state.
+// The server's options are listed in system-setup.h.
 
 #include <pappl/pappl.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "printer-app/driver.h"
 #include "printer-app/job-hooks.h"
 #include "printer-app/printer-app.h"
+#include "printer-app/service-signals.h"
 #include "printer-app/system-setup.h"
 
+namespace {
+
+// How long jobs still printing may take once the server is asked to stop.
+constexpr int kStopGraceSeconds = 3;
+
+// The server's system, with the stop signals taken over before PAPPL starts
+// any thread.
+pappl_system_t* ServerSystem(int num_options, cups_option_t* options, void* data) {
+  pappl_system_t* system = QVSystemCallback(num_options, options, data);
+  if (system != nullptr) {
+    QVHandleStopSignals(system, kStopGraceSeconds);
+  }
+  return system;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  // 1. A reader that went away must not end the application.
+  // 1. Every function the application steps into must be there, or PINs
+  //    would be kept and logged and jobs started twice without a word.
+  if (const std::string missing = QVResolveJobHooks(); !missing.empty()) {
+    std::fprintf(stderr, "%s: %s\n", kQVAppName, missing.c_str());
+    return 1;
+  }
+
+  // 2. A reader that went away must not end the application.
   std::signal(SIGPIPE, SIG_IGN);
 
-  // 2. The state the callbacks share, and the socket in the state folder.
+  // 3. The state the callbacks share, and the socket in the state folder.
   static QVPrinterApp app;
   QVUseStateDirectoryForSocket();
   QVInstallJobHooks(&app);
 
-  // 3. PAPPL's command line and server. The web interface needs a footer:
+  // 4. PAPPL's command line and server. The web interface needs a footer:
   //    PAPPL's page footer does not cope with none.
   return papplMainloop(argc, argv, "1.4.0", "TALVERIN 770/750 Printer Application", 2, qv_drivers,
-                       QVAutoAddCallback, QVDriverCallback, nullptr, nullptr, QVSystemCallback,
-                       nullptr, &app);
+                       QVAutoAddCallback, QVDriverCallback, nullptr, nullptr, ServerSystem, nullptr,
+                       &app);
 }

@@ -2,11 +2,7 @@
 // printers, the conversion limits and the PINs of jobs waiting to print.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "printer-app/child-process.h"
 #include "printer-app/job-secrets.h"
@@ -20,12 +16,9 @@ struct QVPrinterApp {
   QVChildLimits converterLimits;
   unsigned long long maxDocumentBytes = 512ull * 1024 * 1024;
   QVJobSecrets secrets;
-  // Jobs whose processing has begun, by printer and job id, and the printers
-  // (by id) that are processing a job now (see job-hooks.h).
-  std::mutex claimMutex;
-  std::set<std::pair<int, int>> claimedJobs;
-  std::set<int> busyPrinters;
-  std::condition_variable printerFreed;
+  // The folder below which `file:` devices may write, or empty when the
+  // administrator allows none.
+  std::string fileDeviceFolder;
   // PWG names of the smallest and largest custom size.
   char customMinName[64] = "";
   char customMaxName[64] = "";

@@ -2,11 +2,18 @@
 
 #include "printer-app/system-setup.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
 
 #include "printer-app/document-jobs.h"
 #include "printer-app/driver.h"
@@ -14,11 +21,125 @@
 
 namespace {
 
-// The value of option `name`, or `fallback`.
+// The state file, and the lock that keeps two saves (or a save and the end
+// of the process) from meeting.
+std::string g_state_file;
+std::mutex g_save_mutex;
+
+// The value of server option `name`: -o name=value, else the environment
+// variable TALVERIN_<NAME>, else `fallback`. An empty value counts as none.
 const char* Option(int num_options, cups_option_t* options, const char* name,
                    const char* fallback = nullptr) {
   const char* value = cupsGetOption(name, num_options, options);
-  return value != nullptr ? value : fallback;
+  if (value == nullptr) {
+    std::string variable = "TALVERIN_";
+    for (const char* c = name; *c != '\0'; ++c) {
+      variable += *c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
+    value = std::getenv(variable.c_str());
+  }
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// The names in a list separated by commas or spaces.
+std::vector<std::string> Names(const char* list) {
+  std::vector<std::string> names;
+  std::string name;
+  for (const char* c = list; c != nullptr; ++c) {
+    if (*c == '\0' || *c == ',' || std::isspace(static_cast<unsigned char>(*c))) {
+      if (!name.empty()) {
+        names.push_back(name);
+      }
+      name.clear();
+      if (*c == '\0') {
+        break;
+      }
+    } else {
+      name += *c;
+    }
+  }
+  return names;
+}
+
+// Whether `name` means the loopback interface only.
+bool IsLoopback(const std::string& name) {
+  return name == "localhost" || name == "::1" || name == "[::1]" || name.rfind("127.", 0) == 0;
+}
+
+// Saves the state to a new file that then replaces the old one, so that a
+// save cut short never leaves a broken state file.
+bool SaveStateLocked(pappl_system_t* system) {
+  const std::string temporary = g_state_file + ".new";
+  if (!papplSystemSaveState(system, temporary.c_str())) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return rename(temporary.c_str(), g_state_file.c_str()) == 0;
+}
+
+bool SaveState(pappl_system_t* system, void* data) {
+  (void)data;
+  std::lock_guard<std::mutex> lock(g_save_mutex);
+  return SaveStateLocked(system);
+}
+
+// Jobs the state file records as processing when the application last ended
+// were cut off: how much of them reached the device is unknown, so rather
+// than print again they end as aborted by the system.
+void AbortInterruptedJobs(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    return;
+  }
+  std::ostringstream out;
+  bool changed = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Job ", 0) == 0) {
+      for (const char* state : {" state=\"5\"", " state=\"6\""}) {
+        if (const std::size_t at = line.find(state); at != std::string::npos) {
+          line.replace(at, std::strlen(state), " state=\"8\"");
+          if (line.find(" completed=\"0\"") != std::string::npos) {
+            line.replace(line.find(" completed=\"0\""), 14,
+                         " completed=\"" + std::to_string(time(nullptr)) + "\"");
+          } else if (line.find(" completed=") == std::string::npos) {
+            line += " completed=\"" + std::to_string(time(nullptr)) + "\"";
+          }
+          if (const std::size_t reasons = line.find(" state_reasons=\"");
+              reasons != std::string::npos) {
+            const std::size_t value = reasons + 16;
+            const unsigned long bits = std::strtoul(line.c_str() + value, nullptr, 10);
+            line.replace(value, line.find('"', value) - value,
+                         std::to_string(bits | PAPPL_JREASON_ABORTED_BY_SYSTEM));
+          } else {
+            line += " state_reasons=\"" + std::to_string(PAPPL_JREASON_ABORTED_BY_SYSTEM) + "\"";
+          }
+          changed = true;
+        }
+      }
+    }
+    out << line << '\n';
+  }
+  in.close();
+  if (changed) {
+    const std::string temporary = path + ".new";
+    std::ofstream(temporary) << out.str();
+    rename(temporary.c_str(), path.c_str());
+  }
+}
+
+// Starts the jobs restored from the state: PAPPL looks for work only when a
+// job arrives or ends. A printer the administrator stopped stays stopped.
+void StartRestoredJobs(pappl_system_t* system) {
+  papplSystemIteratePrinters(
+      system,
+      [](pappl_printer_t* printer, void*) {
+        if (papplPrinterGetState(printer) != IPP_PSTATE_STOPPED &&
+            papplPrinterGetNumberOfActiveJobs(printer) > 0) {
+          papplPrinterResume(printer);
+        }
+      },
+      nullptr);
 }
 
 // A positive number option, or `fallback` when absent or malformed.
@@ -49,6 +170,7 @@ pappl_soptions_t ServerOptions(const char* list) {
       {"web-remote", PAPPL_SOPTIONS_WEB_REMOTE, true},
       {"web-security", PAPPL_SOPTIONS_WEB_SECURITY, true},
       {"no-tls", PAPPL_SOPTIONS_NO_TLS, true},
+      {"web-tls", PAPPL_SOPTIONS_WEB_TLS, true},
       {"dnssd-host", PAPPL_SOPTIONS_DNSSD_HOST, true},
   };
   std::string rest = list != nullptr ? list : "";
@@ -139,13 +261,10 @@ void QVUseStateDirectoryForSocket() {
 pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* data) {
   auto* app = static_cast<QVPrinterApp*>(data);
 
-  // 1. The PPD the printers are described by.
+  // 1. The PPD the printers are described by: the one the package installs
+  //    into CUPS's model folder unless the options name another.
   static std::string ppd_path;
-  const char* fallback = std::getenv("TALVERIN_PPD");
-  if (fallback == nullptr) {
-    fallback = access(QV_DEFAULT_PPD, R_OK) == 0 ? QV_DEFAULT_PPD : QV_SOURCE_PPD;
-  }
-  ppd_path = Option(num_options, options, "ppd", fallback);
+  ppd_path = Option(num_options, options, "ppd", QV_DEFAULT_PPD);
   std::string error;
   if (!QVLoadPpdModel(ppd_path, app->model, error)) {
     std::fprintf(stderr, "%s: %s\n", kQVAppName, error.c_str());
@@ -166,17 +285,52 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
                  app->pdfConverter.c_str());
   }
 
-  // 2. The state folder with its spool, kept private: it holds documents.
-  static std::string state_file;
+  // 2. Who administers it, where it listens and what it may print to. The
+  //    administrative pages need a login unless the administrator turns that
+  //    off for an application that only loopback reaches.
+  const std::vector<std::string> listen =
+      Names(Option(num_options, options, "listen-hostname", "localhost"));
+  bool loopback_only = !listen.empty();
+  for (const std::string& name : listen) {
+    loopback_only = loopback_only && IsLoopback(name);
+  }
+  const char* auth_service = Option(num_options, options, "auth-service", kQVAppName);
+  if (std::strcmp(auth_service, "none") == 0) {
+    auth_service = nullptr;
+    if (!loopback_only && Option(num_options, options, "private-server") == nullptr) {
+      std::fprintf(stderr,
+                   "%s: auth-service=none is refused when listening beyond loopback: anyone "
+                   "who reaches the application could administer it.\n",
+                   kQVAppName);
+      return nullptr;
+    }
+  }
+  const char* admin_group = Option(num_options, options, "admin-group", "lpadmin");
+  if (auth_service != nullptr && getgrnam(admin_group) == nullptr) {
+    // PAPPL would let every user it authenticates administer it.
+    std::fprintf(stderr, "%s: the administrators' group '%s' does not exist.\n", kQVAppName,
+                 admin_group);
+    return nullptr;
+  }
+  if (const char* folder = Option(num_options, options, "file-device-folder")) {
+    char resolved[PATH_MAX];
+    if (realpath(folder, resolved) == nullptr) {
+      std::fprintf(stderr, "%s: the file device folder %s does not exist.\n", kQVAppName, folder);
+      return nullptr;
+    }
+    app->fileDeviceFolder = resolved;
+  }
+
+  // 3. The state folder with its spool, kept private: it holds documents.
   const std::string state_dir = QVStateDirectory();
   const std::string spool = state_dir + "/spool";
   mkdir(state_dir.c_str(), 0700);
   mkdir(spool.c_str(), 0700);
-  state_file = state_dir + "/" + kQVAppName + ".state";
+  g_state_file = state_dir + "/" + kQVAppName + ".state";
   const std::string default_log = state_dir + "/" + kQVAppName + ".log";
   const char* log_file = Option(num_options, options, "log-file", default_log.c_str());
 
-  // 3. The system.
+  // 4. The system.
   pappl_loglevel_t level = PAPPL_LOGLEVEL_WARN;
   if (const char* value = Option(num_options, options, "log-level")) {
     static const struct {
@@ -194,33 +348,45 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
     }
   }
   const int port = static_cast<int>(NumberOption(num_options, options, "server-port", 0));
-  pappl_system_t* system =
-      papplSystemCreate(ServerOptions(Option(num_options, options, "server-options")), kQVAppName,
-                        port, "_print,_universal", spool.c_str(), log_file, level,
-                        Option(num_options, options, "auth-service"), false);
+  pappl_system_t* system = papplSystemCreate(
+      ServerOptions(Option(num_options, options, "server-options")), kQVAppName, port,
+      "_print,_universal", spool.c_str(), log_file, level, auth_service, false);
   if (system == nullptr) {
     return nullptr;
   }
-  if (const char* group = Option(num_options, options, "admin-group")) {
-    papplSystemSetAdminGroup(system, group);
+  if (auth_service != nullptr) {
+    papplSystemSetAdminGroup(system, admin_group);
   }
   if (const char* host = Option(num_options, options, "server-hostname")) {
     papplSystemSetHostName(system, host);
   }
   if (Option(num_options, options, "private-server") == nullptr) {
-    papplSystemAddListeners(system, Option(num_options, options, "listen-hostname"));
+    for (const std::string& name : listen) {
+      if (!papplSystemAddListeners(system, name == "*" ? nullptr : name.c_str())) {
+        std::fprintf(stderr, "%s: unable to listen on %s.\n", kQVAppName, name.c_str());
+        papplSystemDelete(system);
+        return nullptr;
+      }
+    }
   }
 
-  // 4. Drivers and document filters.
+  // 5. Drivers and document filters.
   papplSystemSetPrinterDrivers(system, 2, qv_drivers, QVAutoAddCallback, nullptr, QVDriverCallback,
                                app);
   papplSystemAddMIMEFilter(system, "application/pdf", "application/postscript", QVFilterPdf, app);
   papplSystemAddMIMEFilter(system, "image/jpeg", "application/postscript", QVFilterJpeg, app);
 
-  // 5. Saved state, then the printer the options ask for.
-  papplSystemLoadState(system, state_file.c_str());
-  papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
-                             const_cast<char*>(state_file.c_str()));
+  // 6. Saved state, then the printer the options ask for; restored jobs
+  //    start by themselves.
+  AbortInterruptedJobs(g_state_file);
+  papplSystemLoadState(system, g_state_file.c_str());
+  papplSystemSetSaveCallback(system, SaveState, nullptr);
   AddStartupPrinter(system, num_options, options);
+  StartRestoredJobs(system);
   return system;
+}
+
+void QVSaveStateForExit(pappl_system_t* system) {
+  g_save_mutex.lock();  // held until the process ends
+  SaveStateLocked(system);
 }

@@ -25,9 +25,27 @@ std::string QVStateDirectory();
 void QVUseStateDirectoryForSocket();
 
 // papplMainloop's system callback; `data` is the QVPrinterApp. Server options
-// (-o name=value): log-file, log-level, server-port, listen-hostname,
-// server-hostname, server-options, admin-group, auth-service, ppd,
-// max-document-size (MiB), converter-timeout (seconds), converter-memory
-// (MiB), and printer-name with device-uri (and driver) for a printer to add
-// at start-up when the state has none of that name.
+// (-o name=value), each of which may instead come from the environment
+// variable TALVERIN_<NAME> (upper case, '-' as '_', e.g. TALVERIN_DEVICE_URI):
+//
+//   listen-hostname    addresses or host names to listen on, separated by
+//                      commas; "*" for every address (default: localhost)
+//   server-port        the port (default: PAPPL's choice)
+//   server-hostname    the host name the application calls itself
+//   server-options     PAPPL's server options (see ServerOptions)
+//   auth-service       the PAM service that checks administrators' passwords
+//                      (default: talverin-printer-app); "none" for no login,
+//                      refused unless the application listens on loopback only
+//   admin-group        the group whose members administer it (default: lpadmin)
+//   file-device-folder the folder below which file: devices may write; without
+//                      it file: devices are refused
+//   ppd                the PPD (default: the one the package installs)
+//   log-file, log-level
+//   max-document-size (MiB), converter-timeout (seconds), converter-memory (MiB)
+//   printer-name with device-uri (and driver): a printer to add at start-up
+//                      when the state has none of that name.
 pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* data);
+
+// Saves the state now and lets nothing write it again: for a process that
+// ends without PAPPL's own shutdown.
+void QVSaveStateForExit(pappl_system_t* system);

@@ -2,7 +2,9 @@
 
 The application runs from scripts/run-printer-app.sh on a free loopback port
 with all of its state in a temporary folder and a `file:` device folder, as a
-user would run it; it is stopped with SIGTERM and must exit cleanly.
+user would run it, with the PPD of the source tree named explicitly; it is
+stopped with SIGTERM and must exit cleanly. Unless a test asks for the login,
+the administrative pages are opened with `auth-service=none` (loopback only).
 """
 
 import os
@@ -23,6 +25,18 @@ def skip(reason):
     raise SystemExit(SKIP)
 
 
+def sanitizer_env(env):
+    """Adds to `env` what the sanitizer build's runs of the program need."""
+    # In the sanitizer build, what PAPPL never frees is not the application's.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-pappl.supp")
+    env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
+                                                 "suppressions=" + suppressions]))
+    # Whole allocation stacks, through libraries built without frame pointers.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                 "fast_unwind_on_malloc=0"]))
+    return env
+
+
 def free_port():
     """A TCP port on the loopback interface that nothing listens on."""
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
@@ -33,27 +47,27 @@ def free_port():
 class PrinterApp:
     """One running application with its state and device folders."""
 
-    def __init__(self, source_dir, app_binary, cipher_config, options=(), device=None):
+    def __init__(self, source_dir, app_binary, cipher_config, options=(), device=None,
+                 admin_login=False, state=None, extra_env=None):
         if shutil.which("ipptool") is None:
             skip("ipptool (cups-ipp-utils) is not installed")
         self.root = tempfile.mkdtemp(prefix="qv-papp-")
         os.chmod(self.root, 0o755)
         self.device = os.path.join(self.root, "device")
-        self.state = os.path.join(self.root, "state")
+        self.state = state or os.path.join(self.root, "state")
         os.makedirs(self.device)
         os.chmod(self.device, 0o777)
         self.port = free_port()
+        self.source_dir = source_dir
         self.uri = f"ipp://localhost:{self.port}/ipp/print/talverin"
         env = dict(os.environ)
         env.update({"TALVERIN_PRINTER_APP": app_binary, "QV_CIPHER_CONFIG": cipher_config,
-                    "TALVERIN_LOG_LEVEL": "debug"})
-        # In the sanitizer build, what PAPPL never frees is not the application's.
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-pappl.supp")
-        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"),
-                                                     "suppressions=" + suppressions]))
-        # Whole allocation stacks, through libraries built without frame pointers.
-        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
-                                                     "fast_unwind_on_malloc=0"]))
+                    "TALVERIN_LOG_LEVEL": "debug",
+                    "TALVERIN_PPD": os.path.join(source_dir, "ppd", "TALVERIN-770.ppd")})
+        env.update(extra_env or {})
+        if not admin_login:
+            options = ("-o", "auth-service=none", *options)
+        sanitizer_env(env)
         self.process = subprocess.Popen(
             [os.path.join(source_dir, "scripts", "run-printer-app.sh"), str(self.port),
              device or ("file://" + self.device), self.state, *options],
@@ -74,11 +88,15 @@ class PrinterApp:
     def output(self):
         with open(os.path.join(self.root, "console.txt"), errors="replace") as f:
             out = f.read()
-        log = os.path.join(self.state, "talverin-printer-app.log")
-        if os.path.exists(log):
-            with open(log, errors="replace") as f:
-                out += f.read()[-20000:]
-        return out
+        return out + self.log()[-20000:]
+
+    def log(self):
+        """The application's whole log."""
+        path = os.path.join(self.state, "talverin-printer-app.log")
+        if not os.path.exists(path):
+            return ""
+        with open(path, errors="replace") as f:
+            return f.read()
 
     def stop(self):
         """Stops with SIGTERM; the application must end by itself with status 0."""

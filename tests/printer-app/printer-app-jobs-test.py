@@ -7,7 +7,9 @@ Checked:
   bytes that decipher to 4711 with the configured key) with the PPD's feature
   code in their setup;
 - a hashed job-password is refused when the job is submitted, and nothing
-  reaches the device; the PIN never shows in the job's attributes;
+  reaches the device; the PIN never shows in the job's attributes, nor in
+  the application's debug log in any form (text, octetString, hex), where
+  each request's job-password is logged as "(hidden)";
 - bad input (a document that is not what it claims, an empty one, one above
   the configured size limit, an unknown vendor value, a malformed IPP
   request) ends in an IPP error or an aborted job with a reason, with nothing
@@ -17,6 +19,7 @@ Checked:
 import argparse
 import http.client
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -41,6 +44,27 @@ def check_pin_job(data, key, what):
                     b"%%BeginFeature: *PageSize A4"):
         assert feature in postscript, f"{what}: {feature!r} missing"
     assert data.endswith(ps.UEL), f"{what}: the job does not end with the universal exit"
+
+
+def pin_forms(pin):
+    """The ways a PIN may be written into a log: as text and as hex bytes."""
+    raw = pin.encode()
+    return {pin, raw.hex(), raw.hex().upper(), " ".join(f"{b:02x}" for b in raw),
+            "".join(f"\\{b:03o}" for b in raw)}
+
+
+def check_log_hides_pins(app, pins):
+    """The log holds no PIN in any form, and the masked job-password instead."""
+    log = app.log()
+    for pin in pins:
+        for form in pin_forms(pin):
+            assert form not in log, f"the log holds the PIN {pin} as {form!r}"
+    # PAPPL logs each attribute of a request as "name syntax value".
+    logged = [line for line in log.splitlines()
+              if re.search(r"(request|response):\s+job-password \w+ ", line)]
+    assert logged, "no request's job-password was logged (is the log at debug level?)"
+    for line in logged:
+        assert line.rstrip().endswith("(hidden)"), f"job-password logged unmasked: {line}"
 
 
 def run_main_cases(app, args, key):
@@ -101,13 +125,16 @@ def run_main_cases(app, args, key):
         assert "job-state (enum) = aborted" in state, f"{name}:\n{state}"
         assert reason in state, f"{name}: no reason in the job:\n{state}"
 
+    # 5. None of the PINs sent reached the log.
+    check_log_hides_pins(app, ["4711", "47a1", "123456789"])
+
     empty = os.path.join(folder, "empty.ps")
     open(empty, "w").close()
     test = ps.write_test(folder, "empty", ps.print_job_test(
         "empty", "application/postscript", status="client-error-bad-request"))
     assert app.ipp(test, document=empty).returncode == 0, "an empty document was not refused"
 
-    # 5. A malformed request gets an HTTP error, and the application serves on.
+    # 6. A malformed request gets an HTTP error, and the application serves on.
     connection = http.client.HTTPConnection("localhost", app.port, timeout=10)
     connection.request("POST", "/ipp/print/talverin", body=b"\x02\x00\x00\x0b\xff\xff garbage",
                        headers={"Content-Type": "application/ipp"})
