@@ -104,6 +104,18 @@ QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* o
   settings.customWidth = options->media.size_width;
   settings.customLength = options->media.size_length;
   settings.mediaSource = options->media.source;
+  // A job that names a size but no tray prints from the printer's default
+  // tray, not from the first tray PAPPL finds that size loaded in.
+  ipp_attribute_t* media_col = papplJobGetAttribute(job, "media-col");
+  ipp_t* col = media_col != nullptr ? ippGetCollection(media_col, 0) : nullptr;
+  if (papplJobGetAttribute(job, "media-source") == nullptr &&
+      (col == nullptr || ippFindAttribute(col, "media-source", IPP_TAG_ZERO) == nullptr)) {
+    pappl_pr_driver_data_t data;
+    papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+    if (data.media_default.source[0] != '\0') {
+      settings.mediaSource = data.media_default.source;
+    }
+  }
   settings.mediaType = options->media.type;
   settings.outputBin = options->output_bin;
   switch (options->sides) {
