@@ -31,8 +31,6 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import papp_support as ps  # noqa: E402
 
-LANGUAGE = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
-
 
 def job_test(name, fmt, operation_attrs="", job_attrs="", status="successful-ok",
              media="  ATTR keyword media iso_a4_210x297mm", operation="Print-Job"):
@@ -56,19 +54,6 @@ def job_test(name, fmt, operation_attrs="", job_attrs="", status="successful-ok"
   STATUS {status}
 }}
 """
-
-
-def rendered_pages(data, folder):
-    """The pages Ghostscript renders from the PostScript of a device file."""
-    start = data.index(LANGUAGE) + len(LANGUAGE)
-    end = data.rfind(ps.UEL + b"@PJL EOJ")
-    path = os.path.join(folder, "render.ps")
-    with open(path, "wb") as f:
-        f.write(data[start:end])
-    result = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw",
-                             "-r10", "-sOutputFile=-", path], capture_output=True)
-    assert result.returncode == 0, result.stderr.decode(errors="replace")[-2000:]
-    return result.stdout.count(b"P5\n")
 
 
 def gray_png(path):
@@ -150,7 +135,7 @@ def check_device_cases(app, docs):
         failures += [f"{name}: {line!r} missing" for line in present if line not in data]
         failures += [f"{name}: {line!r} present" for line in absent if line in data]
         if pages is not None:
-            got = rendered_pages(data, app.root)
+            got = ps.rendered_pages(data, app.root)
             if got != pages:
                 failures.append(f"{name}: Ghostscript renders {got} pages, not {pages}")
     assert not failures, "\n".join(failures)
@@ -312,7 +297,7 @@ def main():
     for name in ("--source", "--app", "--cipher-config", "--postscript", "--pdf", "--jpeg"):
         parser.add_argument(name, required=True)
     args = parser.parse_args()
-    if subprocess.run(["sh", "-c", "command -v gs"], capture_output=True).returncode != 0:
+    if not ps.have_ghostscript():
         ps.skip("Ghostscript (gs) is not installed")
     app = ps.PrinterApp(args.source, args.app, args.cipher_config)
     try:
