@@ -58,6 +58,20 @@ void ReadBoxSettings(Lookup own, ipp_t* printerAttrs, QVIppJobSettings& settings
   }
 }
 
+// Why the job's "page-ranges" cannot be honoured for a document of `format`:
+// the pages are picked from PDF and raster documents, one range at a time;
+// a PostScript document is printed by the device as it comes.
+std::optional<std::string> PageRangesProblem(ipp_attribute_t* ranges, const std::string& format) {
+  if (ippGetCount(ranges) > 1) {
+    return std::string("The printer takes one page range per job.");
+  }
+  if (format == "application/postscript") {
+    return std::string(
+        "Pages cannot be picked from a PostScript document: print it whole, or as PDF.");
+  }
+  return std::nullopt;
+}
+
 // Makes the job a secure-print job under its PIN, through the filter's own
 // PIN path, as QVFilter does with the PIN CUPS hands it. Returns why not; on
 // success `id` is the ID the job is held under.
@@ -176,6 +190,11 @@ std::optional<std::string> QVCheckJobRequest(const QVPpdModel& model, pappl_prin
   settings.accountId = text("job-account-id");
   settings.accountingUserId = text("job-accounting-user-id");
   settings.pinJob = pinJob;
+  if (ipp_attribute_t* ranges = ippFindAttribute(request, "page-ranges", IPP_TAG_ZERO)) {
+    if (auto problem = PageRangesProblem(ranges, text("document-format").value_or(""))) {
+      return problem;
+    }
+  }
   ipp_t* printer_attrs = printer != nullptr ? papplPrinterGetDriverAttributes(printer) : nullptr;
   ReadBoxSettings(
       [request](const char* name) { return ippFindAttribute(request, name, IPP_TAG_ZERO); },
@@ -254,7 +273,19 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
   prepared.featureCode =
       QVFeatureCode(ppd.get()) + (copied_by_pappl ? std::string() : QVCopiesCode(settings.copies));
 
-  // 4. The page and its imageable area, for documents the driver lays out.
+  // 4. The pages asked for.
+  if (ipp_attribute_t* ranges = papplJobGetAttribute(job, "page-ranges")) {
+    const char* job_format = papplJobGetFormat(job);
+    if (auto problem = PageRangesProblem(ranges, job_format != nullptr ? job_format : "")) {
+      QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, *problem);
+      return false;
+    }
+    int upper = 0;
+    prepared.firstPage = ippGetRange(ranges, 0, &upper);
+    prepared.lastPage = upper;
+  }
+
+  // 5. The page and its imageable area, for documents the driver lays out.
   prepared.pageWidth = options->media.size_width * 72.0 / 2540.0;
   prepared.pageLength = options->media.size_length * 72.0 / 2540.0;
   prepared.areaX = options->media.left_margin * 72.0 / 2540.0;

@@ -24,6 +24,9 @@ struct QVPreparedJob {
   double areaY = 0;
   double areaWidth = 0;
   double areaHeight = 0;
+  // The pages "page-ranges" asks for, from 1; 0 and 0 for every page.
+  int firstPage = 0;
+  int lastPage = 0;
 };
 
 // Reads the job's settings from its attributes and PAPPL's job options.

@@ -5,7 +5,8 @@ the bytes its device receives.
 Checked:
 - copies (collated and not) of PostScript, PDF, JPEG and PNG documents: the
   device is told the number and the collation, and Ghostscript renders as
-  many pages as were asked for; sides, finishings, output bin, media size,
+  many pages as were asked for; the pages of a page range of a PDF document
+  are the only ones printed; sides, finishings, output bin, media size,
   source and type arrive as the PPD's feature code;
 - a job without a tray prints from the PPD's default tray (Auto);
 - job-accounting-user-id is the name the job is booked to (the USERNAME
@@ -14,7 +15,7 @@ Checked:
 - the printer's box-number-default stores a job that names no box;
 - the ID a PIN job is held under stays the job's message once it has ended;
 - store-and-print without a box, box 0, a PIN with a box, an account code
-  the device cannot take are refused when the job is submitted with
+  the device cannot take, a page range of a PostScript document are refused when the job is submitted with
   client-error-attributes-or-values-not-supported and the reason; a
   job-password sent with Send-Document is refused and named among the
   unsupported attributes; a cancelled job's PIN is erased.
@@ -110,6 +111,7 @@ DEVICE_CASES = (
     ("media col", "pdf", "", MEDIA_COL_A5,
      [b"%%BeginFeature: *PageSize A5", b"%%BeginFeature: *InputSlot Tray2",
       b"<</MediaType (Thick1)>>setpagedevice"], [], 1),
+    ("page range", "pdf3", "  ATTR rangeOfInteger page-ranges 2-3", None, [], [], 2),
     ("accounting", "ps", """  ATTR name job-accounting-user-id bob
   ATTR name job-account-id A12""", None,
      [b'@PJL SET USERNAME = "bob"\n', b'@PJL SET QVSECTIONNAME = "A12"\n'],
@@ -187,6 +189,8 @@ REFUSED = (
     ("pin with box", '  ATTR octetString job-password "4711"', "  ATTR integer box-number 7",
      "cannot be combined", "Print-Job"),
     ("long account", "", "  ATTR name job-account-id 123456789", "longer than 8", "Validate-Job"),
+    ("pages of postscript", "", "  ATTR rangeOfInteger page-ranges 1-1", "print it whole",
+     "Print-Job"),
     ("accounting user line end", "", '  ATTR name job-accounting-user-id "bob\\n@PJL"',
      "control character", "Print-Job"),
 )
@@ -292,6 +296,18 @@ def check_refusals(app, docs):
         "the cancelled job's PIN was not erased"
 
 
+def three_page_pdf(folder):
+    """A PDF document of three pages, made by Ghostscript."""
+    source = os.path.join(folder, "three.ps")
+    with open(source, "w") as f:
+        f.write("%!PS\n" + "".join(f"/Helvetica findfont 24 scalefont setfont 72 720 moveto "
+                                     f"(Page {n}) show showpage\n" for n in (1, 2, 3)))
+    path = os.path.join(folder, "three.pdf")
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    "-sPAPERSIZE=a4", "-sOutputFile=" + path, source], check=True)
+    return path
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("--source", "--app", "--cipher-config", "--postscript", "--pdf", "--jpeg"):
@@ -306,7 +322,8 @@ def main():
         docs = {"ps": ("application/postscript", os.path.abspath(args.postscript)),
                 "pdf": ("application/pdf", os.path.abspath(args.pdf)),
                 "jpeg": ("image/jpeg", os.path.abspath(args.jpeg)),
-                "png": ("image/png", png)}
+                "png": ("image/png", png),
+                "pdf3": ("application/pdf", three_page_pdf(app.root))}
         check_device_cases(app, docs)
         check_box_default_and_messages(app, docs)
         check_refusals(app, docs)
