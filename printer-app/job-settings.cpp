@@ -58,16 +58,19 @@ void ReadBoxSettings(Lookup own, ipp_t* printerAttrs, QVIppJobSettings& settings
   }
 }
 
-// Why the job's "page-ranges" cannot be honoured for a document of `format`:
-// the pages are picked from PDF and raster documents, one range at a time;
-// a PostScript document is printed by the device as it comes.
+// Why the job's "page-ranges" cannot be honoured for a document of `format`
+// (empty or "application/octet-stream" when not yet known): pages are picked
+// when a PDF document is converted, one range per job. PostScript goes to the
+// device as it comes, and PAPPL hands raster and picture pages over whatever
+// the range.
 std::optional<std::string> PageRangesProblem(ipp_attribute_t* ranges, const std::string& format) {
   if (ippGetCount(ranges) > 1) {
     return std::string("The printer takes one page range per job.");
   }
-  if (format == "application/postscript") {
+  if (!format.empty() && format != "application/octet-stream" && format != "application/pdf") {
     return std::string(
-        "Pages cannot be picked from a PostScript document: print it whole, or as PDF.");
+        "Pages can be picked only from a PDF document: print the document whole, or send it "
+        "as PDF.");
   }
   return std::nullopt;
 }

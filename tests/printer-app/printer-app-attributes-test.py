@@ -189,7 +189,7 @@ REFUSED = (
     ("pin with box", '  ATTR octetString job-password "4711"', "  ATTR integer box-number 7",
      "cannot be combined", "Print-Job"),
     ("long account", "", "  ATTR name job-account-id 123456789", "longer than 8", "Validate-Job"),
-    ("pages of postscript", "", "  ATTR rangeOfInteger page-ranges 1-1", "print it whole",
+    ("pages of postscript", "", "  ATTR rangeOfInteger page-ranges 1-1", "only from a PDF",
      "Print-Job"),
     ("accounting user line end", "", '  ATTR name job-accounting-user-id "bob\\n@PJL"',
      "control character", "Print-Job"),
