@@ -67,10 +67,6 @@ const MappingCase kCases[] = {
       {"Staple", "TopLeft"},
       {"Punch", "2Hole"}},
      nullptr},
-    {"ShortEdgeIsTopBinding",
-     Settings([](QVIppJobSettings& s) { s.sides = "two-sided-short-edge"; }),
-     {{"QVDuplex", "True"}, {"Binding", "TopEdge"}},
-     nullptr},
     {"CustomSizeInPoints",
      Settings([](QVIppJobSettings& s) {
        s.mediaSize = "custom_200x300mm";
@@ -115,15 +111,6 @@ const MappingCase kCases[] = {
      Settings([](QVIppJobSettings& s) { s.accountingUserId = "bob\n@PJL SET HOLD = OFF"; }),
      {},
      "control character"},
-    {"LongEdgeIsLeftBinding",
-     Settings([](QVIppJobSettings& s) { s.sides = "two-sided-long-edge"; }),
-     {{"QVDuplex", "True"}, {"Binding", "LeftEdge"}},
-     nullptr},
-    {"OneSidedSwitchesDuplexOff",
-     Settings([](QVIppJobSettings& s) { s.sides = "one-sided"; }),
-     {{"QVDuplex", "False"}},
-     nullptr,
-     {"Binding"}},
     {"CollatedCopies",
      Settings([](QVIppJobSettings& s) { s.copies = 3; }),
      {{"QVCollate", "True"}},
@@ -191,6 +178,39 @@ const MappingCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, JobOptionsMapping, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// "sides" on the sample PPD: its two-sided choices and, where its option is a
+// plain switch, the binding edge; one-sided never forces a binding.
+TEST(JobOptions, SidesOnTheSamplePpd) {
+  const QVPpdModel& model = SampleModel();
+  const QVDuplexChoices& duplex = model.duplexChoices;
+  ASSERT_TRUE(model.duplex);
+  const struct {
+    const char* sides;
+    std::string choice;
+    const char* binding;  // with a plain switch
+  } kSides[] = {{"one-sided", duplex.oneSided, nullptr},
+                {"two-sided-long-edge", duplex.longEdge, "LeftEdge"},
+                {"two-sided-short-edge", duplex.shortEdge, "TopEdge"}};
+  for (const auto& c : kSides) {
+    QVIppJobSettings settings;
+    settings.sides = c.sides;
+    const QVJobOptionsResult result = QVMapJobSettings(model, settings);
+    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_NE(result.options.get(duplex.option), nullptr) << c.sides;
+    EXPECT_EQ(*result.options.get(duplex.option), c.choice) << c.sides;
+    const std::string* binding = result.options.get("Binding");
+    if (duplex.edgeByBinding && c.binding != nullptr) {
+      ASSERT_NE(binding, nullptr) << c.sides;
+      EXPECT_EQ(*binding, c.binding) << c.sides;
+    } else {
+      EXPECT_EQ(binding, nullptr) << c.sides;
+    }
+  }
+  QVIppJobSettings bad;
+  bad.sides = "two-sided-sideways";
+  EXPECT_NE(QVMapJobSettings(model, bad).error.find("cannot print"), std::string::npos);
+}
+
 TEST(JobOptions, PinsAreOneToEightDigits) {
   for (const char* good : {"4711", "0", "12345678"}) {
     EXPECT_FALSE(QVCheckPin(good)) << good;
@@ -211,7 +231,6 @@ TEST(PpdModel, ReadsTheSamplePpd) {
   EXPECT_NE(QVFindKeyword(model.sources, "tray-4"), nullptr);
   EXPECT_NE(QVFindKeyword(model.bins, "face-up"), nullptr);
   EXPECT_TRUE(model.duplex);
-  EXPECT_EQ(model.duplexChoices.option, "QVDuplex");
   EXPECT_EQ(model.defaultSides, "one-sided");
   EXPECT_EQ(model.collateOption, "QVCollate");
   EXPECT_EQ(model.sources[static_cast<std::size_t>(model.defaultSource)].ippKeyword, "auto");

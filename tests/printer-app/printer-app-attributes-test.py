@@ -96,12 +96,11 @@ DEVICE_CASES = (
     ("copies of a png", "png", """  ATTR integer copies 2
   ATTR resolution printer-resolution 300dpi""", None, [], [b"NumCopies"], 2),
     ("one copy", "ps", "", None, [b"%%BeginFeature: *InputSlot Auto"], [b"NumCopies"], 1),
+    # The setpagedevice keys, whatever the PPD calls its two-sided option.
     ("long edge", "ps", "  ATTR keyword sides two-sided-long-edge", None,
-     [b"%%BeginFeature: *QVDuplex True", b"<</Tumble false /QVBinding 0>>setpagedevice"], [],
-     None),
+     [b"/Duplex true", b"/Tumble false"], [b"/Duplex false", b"/Tumble true"], None),
     ("short edge", "ps", "  ATTR keyword sides two-sided-short-edge", None,
-     [b"<</Duplex true>>setpagedevice", b"<</Tumble true /QVBinding 1>>setpagedevice"], [],
-     None),
+     [b"/Duplex true", b"/Tumble true"], [b"/Duplex false", b"/Tumble false"], None),
     ("finishings", "ps", """  ATTR enum finishings 28,78,100
   ATTR keyword output-bin face-up""", None,
      [b"%%BeginFeature: *Staple DualLeft", b"%%BeginFeature: *Punch 3Hole",
