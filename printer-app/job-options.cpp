@@ -160,6 +160,29 @@ bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJ
   return true;
 }
 
+// Checks the name a job is booked to: UTF-8 of at most the user name's width,
+// without control characters or double quotes (the PJL line quotes it).
+std::optional<std::string> CheckAccountingUser(const std::string& name) {
+  if (!QVIsValidUTF8(name)) {
+    return std::string("is not UTF-8 text.");
+  }
+  std::size_t characters = 0;
+  for (const char byte : name) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < 0x20 || c == 0x7F) {
+      return std::string("holds a control character.");
+    }
+    if (c == '"') {
+      return std::string("holds a double quote.");
+    }
+    characters += (c & 0xC0) != 0x80 ? 1 : 0;
+  }
+  if (characters > kUserNameWidth) {
+    return "is longer than " + std::to_string(kUserNameWidth) + " characters.";
+  }
+  return std::nullopt;
+}
+
 // Maps the job's handling and identification onto the security settings.
 bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::string& error) {
   const std::string prefix = kEntryPrefix;
@@ -220,8 +243,9 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
     options.set(prefix + "sectionName", QVMfpEncode(*settings.accountId));
   }
   if (settings.accountingUserId) {
-    // The name the device books the job to: the header's user name line.
-    if (auto bad = QVCheckEntryText(*settings.accountingUserId, kUserNameWidth, false)) {
+    // The name the device books the job to: the header's user name line,
+    // which takes any login name but no quote or line end.
+    if (auto bad = CheckAccountingUser(*settings.accountingUserId)) {
       error = "The job-accounting-user-id " + *bad;
       return false;
     }

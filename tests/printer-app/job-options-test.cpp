@@ -107,6 +107,16 @@ const MappingCase kCases[] = {
      {},
      nullptr,
      {"QVSectionManagement", "QVAuthentication", "talverin.printers.770.loginName"}},
+    // Any login name is booked as it is, the characters the device's entry
+    // fields refuse included.
+    {"AccountingUserWithPlus",
+     Settings([](QVIppJobSettings& s) { s.accountingUserId = "ann+lab^2"; }),
+     {{"talverin.printers.770.loginName", "ann+lab^2"}},
+     nullptr},
+    {"AccountingUserWithQuote",
+     Settings([](QVIppJobSettings& s) { s.accountingUserId = "bob\"x"; }),
+     {},
+     "double quote"},
     {"AccountingUserWithLineEnd",
      Settings([](QVIppJobSettings& s) { s.accountingUserId = "bob\n@PJL SET HOLD = OFF"; }),
      {},
