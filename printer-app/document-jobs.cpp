@@ -209,7 +209,15 @@ bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
                                       std::to_string(static_cast<int>(prepared.pageLength + 0.5)),
                                       papplJobGetFilename(job),
                                       "-"};
-  const std::string failure = QVRunBoundedChild(argv, ps.fd, app.converterLimits, JobCanceled, job);
+  // Only the pages "page-ranges" asks for.
+  std::vector<std::string> command = argv;
+  if (prepared.firstPage > 0) {
+    const std::vector<std::string> pages{"-f", std::to_string(prepared.firstPage), "-l",
+                                         std::to_string(prepared.lastPage)};
+    command.insert(command.begin() + 1, pages.begin(), pages.end());
+  }
+  const std::string failure =
+      QVRunBoundedChild(command, ps.fd, app.converterLimits, JobCanceled, job);
   bool printed = false;
   if (!failure.empty()) {
     QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,

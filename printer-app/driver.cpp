@@ -106,8 +106,11 @@ ipp_t* ExtraAttributes(const QVPpdModel& model) {
                                           "store-and-print"};
   ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-creation-attributes-supported",
                 static_cast<int>(sizeof(kCreation) / sizeof(kCreation[0])), nullptr, kCreation);
+  // A job names its account and accounting user itself: no default.
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-account-id-supported", 1);
+  ippAddOutOfBand(attrs, IPP_TAG_PRINTER, IPP_TAG_NOVALUE, "job-account-id-default");
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-accounting-user-id-supported", 1);
+  ippAddOutOfBand(attrs, IPP_TAG_PRINTER, IPP_TAG_NOVALUE, "job-accounting-user-id-default");
   static const char* const kProof[] = {"media", "proof-print-copies"};
   ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "proof-print-supported", 2, nullptr,
                 kProof);
@@ -116,6 +119,51 @@ ipp_t* ExtraAttributes(const QVPpdModel& model) {
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "store-and-print-supported", 1);
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "store-and-print-default", 0);
   return attrs;
+}
+
+// Longest message the device's display shows.
+constexpr std::size_t kDisplayWidth = 40;
+
+// Identify-Printer: the device shows the message (or the printer's name) on
+// its display until the next job, through PJL's ready message.
+void Identify(pappl_printer_t* printer, pappl_identify_actions_t actions, const char* message) {
+  if ((actions & PAPPL_IDENTIFY_ACTIONS_DISPLAY) == 0) {
+    return;
+  }
+  // Only printable ASCII without the quote reaches the PJL line.
+  std::string text;
+  for (const char* p = (message != nullptr && *message != '\0') ? message
+                                                                : papplPrinterGetName(printer);
+       *p != '\0' && text.size() < kDisplayWidth; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    text += (c >= 0x20 && c < 0x7F && c != '"') ? static_cast<char>(c) : ' ';
+  }
+  pappl_device_t* device = papplPrinterOpenDevice(printer);
+  if (device == nullptr) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_WARN,
+                    "The printer is busy; it cannot show the identify message now.");
+    return;
+  }
+  papplDevicePrintf(device, "\033%%-12345X@PJL RDYMSG DISPLAY = \"%s\"\r\n\033%%-12345X",
+                    text.c_str());
+  papplDeviceFlush(device);
+  papplPrinterCloseDevice(printer);
+}
+
+// The printer's supplies: its toner, whose level the application cannot read
+// from the device (PJL over a one-way connection gives no answer).
+bool UpdateStatus(pappl_printer_t* printer) {
+  pappl_supply_t supply{};
+  if (papplPrinterGetSupplies(printer, 1, &supply) > 0) {
+    return true;
+  }
+  supply.color = PAPPL_SUPPLY_COLOR_BLACK;
+  papplCopyString(supply.description, "Black Toner", sizeof(supply.description));
+  supply.is_consumed = true;
+  supply.level = -1;
+  supply.type = PAPPL_SUPPLY_TYPE_TONER;
+  papplPrinterSetSupplies(printer, 1, &supply);
+  return true;
 }
 
 }  // namespace
@@ -148,7 +196,11 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
   data->rwriteline_cb = QVRasterWriteLine;
   data->rendpage_cb = QVRasterEndPage;
   data->rendjob_cb = QVRasterEndJob;
-  data->status_cb = nullptr;
+  data->status_cb = UpdateStatus;
+  data->identify_cb = Identify;
+  data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data->has_supplies = true;
 
   // 2. The printer: a monochrome PostScript printer.
   papplCopyString(data->make_and_model, is770 ? "TALVERIN 770" : "TALVERIN 750",
@@ -175,6 +227,11 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
     data->sides_supported |= PAPPL_SIDES_TWO_SIDED_LONG_EDGE | PAPPL_SIDES_TWO_SIDED_SHORT_EDGE;
   }
   data->sides_default = PAPPL_SIDES_ONE_SIDED;
+  if (model.defaultSides == "two-sided-long-edge") {
+    data->sides_default = PAPPL_SIDES_TWO_SIDED_LONG_EDGE;
+  } else if (model.defaultSides == "two-sided-short-edge") {
+    data->sides_default = PAPPL_SIDES_TWO_SIDED_SHORT_EDGE;
+  }
   data->finishings = PAPPL_FINISHINGS_NONE;
   for (const QVFinishingChoice& finishing : model.finishings) {
     if (finishing.ippEnum == IPP_FINISHINGS_STAPLE) {
@@ -215,7 +272,12 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
       model.defaultType >= 0
           ? model.types[static_cast<std::size_t>(model.defaultType)].ippKeyword.c_str()
           : "";
-  const char* default_source = data->num_source > 0 ? data->source[0] : "";
+  // The PPD's default tray ("auto" when it defaults to automatic selection,
+  // which PAPPL lists by itself).
+  const char* default_source =
+      model.defaultSource >= 0
+          ? model.sources[static_cast<std::size_t>(model.defaultSource)].ippKeyword.c_str()
+          : (data->num_source > 0 ? data->source[0] : "");
   data->media_default = MediaCol(default_size, default_source, default_type);
   for (int i = 0; i < data->num_source; ++i) {
     data->media_ready[i] = MediaCol(default_size, data->source[i], default_type);

@@ -39,6 +39,15 @@ std::string QVFeatureCode(ppd_file_t* ppd) {
   return code;
 }
 
+std::string QVCopiesCode(int copies) {
+  if (copies <= 1) {
+    return {};
+  }
+  const std::string n = std::to_string(copies);
+  return "%%BeginNonPPDFeature: NumCopies " + n + "\n<</NumCopies " + n +
+         ">>setpagedevice\n%%EndNonPPDFeature\n";
+}
+
 bool QVInsertFeatureCode(QVInputStream& input, FILE* out, const std::string& code) {
   char line[kLineSize];
   std::size_t length = 0;

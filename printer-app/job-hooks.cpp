@@ -19,6 +19,7 @@
 #include "printer-app/driver.h"
 #include "printer-app/hooked-symbols.h"
 #include "printer-app/job-options.h"
+#include "printer-app/job-settings.h"
 #include "printer-app/printer-app.h"
 
 namespace {
@@ -203,6 +204,23 @@ bool TakePin(pappl_client_t* client, ipp_t* request) {
   return true;
 }
 
+// A PIN belongs to the request that makes the job: one sent with a document
+// for a job that exists is refused, never dropped, so the client knows the job
+// is not held under it. The PIN is not echoed in the response.
+bool RefusePinForDocument(pappl_client_t* client, ipp_t* request) {
+  if (ippFindAttribute(request, "job-password", IPP_TAG_ZERO) == nullptr) {
+    return true;
+  }
+  DeleteAll(request, "job-password");
+  DeleteAll(request, "job-password-encryption");
+  papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES,
+                        "A job-password is taken only with Print-Job or Create-Job; this job is "
+                        "not held under it.");
+  ippAddOutOfBand(papplClientGetResponse(client), IPP_TAG_UNSUPPORTED_GROUP,
+                  IPP_TAG_UNSUPPORTED_VALUE, "job-password");
+  return false;
+}
+
 // Drops the marker from the attributes copied and chains to the caller's
 // filter.
 struct CopyFilter {
@@ -313,10 +331,26 @@ bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
   if (request != nullptr) {
     // 1. A client never sets the PIN marker itself.
     DeleteAll(request, kQVPinJobAttribute);
+    const ipp_op_t op = ippGetOperation(request);
+    const bool adds_document = op == IPP_OP_SEND_DOCUMENT || op == IPP_OP_SEND_URI;
+    if (adds_document && !RefusePinForDocument(client, request)) {
+      return false;
+    }
     if (!TakePin(client, request)) {
       return false;
     }
-    // 2. "indefinite" is the device's wait mode: the job goes to the device,
+    // 2. What the job asks of the device is checked now, not when it prints.
+    if (!adds_document && g_app != nullptr) {
+      const bool pin_job = t_pending.request == request;
+      if (auto problem =
+              QVCheckJobRequest(g_app->model, papplClientGetPrinter(client), request, pin_job)) {
+        t_pending.clear();
+        papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s",
+                              problem->c_str());
+        return false;
+      }
+    }
+    // 3. "indefinite" is the device's wait mode: the job goes to the device,
     //    which holds it. As a name rather than a keyword the attribute stays
     //    on the job but PAPPL does not hold the job itself.
     ipp_attribute_t* hold = ippFindAttribute(request, "job-hold-until", IPP_TAG_KEYWORD);
@@ -406,6 +440,22 @@ void _papplJobCopyDocumentData(pappl_client_t* client, pappl_job_t* job) {
   papplJobCancel(job);
   papplClientRespondIPP(
       client, holding ? IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS : IPP_STATUS_ERROR_BUSY, "%s", why);
+}
+
+// PAPPL's cancellation of a job; a job cancelled before it printed takes
+// its PIN with it.
+void papplJobCancel(pappl_job_t* job) {
+  using Cancel = void (*)(pappl_job_t*);
+  static const auto real = reinterpret_cast<Cancel>(dlsym(RTLD_NEXT, "papplJobCancel"));
+  if (g_app != nullptr && job != nullptr) {
+    std::optional<std::string> pin =
+        g_app->secrets.take(papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job));
+    if (pin) {
+      QVWipe(*pin);
+      papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Cancelled before printing: its PIN is erased.");
+    }
+  }
+  real(job);
 }
 
 // libcups' attribute copy; the driver's capability attributes replace those

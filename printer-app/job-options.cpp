@@ -90,6 +90,39 @@ bool MapMedia(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOp
   return true;
 }
 
+// Maps "sides" onto the two-sided option and, where the PPD's option is a
+// plain switch, the binding edge.
+bool MapSides(const QVPpdModel& model, const std::string& sides, QVJobOptions& options,
+              std::string& error) {
+  const QVDuplexChoices& duplex = model.duplexChoices;
+  const bool long_edge = sides == "two-sided-long-edge";
+  const bool short_edge = sides == "two-sided-short-edge";
+  if (sides == "one-sided") {
+    if (model.duplex) {
+      options.set(duplex.option, duplex.oneSided);
+    }
+    return true;
+  }
+  const std::string& choice = long_edge ? duplex.longEdge : duplex.shortEdge;
+  if (!model.duplex || (!long_edge && !short_edge) || choice.empty()) {
+    error = "The printer cannot print \"" + sides + "\".";
+    return false;
+  }
+  options.set(duplex.option, choice);
+  if (duplex.edgeByBinding) {
+    options.set("Binding", long_edge ? "LeftEdge" : "TopEdge");
+  }
+  return true;
+}
+
+// Maps copies and their collation onto the collate option. The number of
+// copies itself is no PPD option: the feature code carries it.
+void MapCopies(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOptions& options) {
+  if (settings.copies > 1 && !model.collateOption.empty()) {
+    options.set(model.collateOption, settings.collate ? "True" : "False");
+  }
+}
+
 // Maps output bin, sides and finishings onto the finishing options.
 bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOptions& options,
                   std::string& error) {
@@ -101,21 +134,8 @@ bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJ
     }
     options.set("OutputBin", bin->ppdChoice);
   }
-  if (!settings.sides.empty()) {
-    if (settings.sides == "one-sided") {
-      if (model.duplex) {
-        options.set("QVDuplex", "False");
-      }
-    } else if (model.duplex && settings.sides == "two-sided-long-edge") {
-      options.set("QVDuplex", "True");
-      options.set("Binding", "LeftEdge");
-    } else if (model.duplex && settings.sides == "two-sided-short-edge") {
-      options.set("QVDuplex", "True");
-      options.set("Binding", "TopEdge");
-    } else {
-      error = "The printer cannot print \"" + settings.sides + "\".";
-      return false;
-    }
+  if (!settings.sides.empty() && !MapSides(model, settings.sides, options, error)) {
+    return false;
   }
   for (int value : settings.finishings) {
     if (value == IPP_FINISHINGS_NONE) {
@@ -140,6 +160,29 @@ bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJ
   return true;
 }
 
+// Checks the name a job is booked to: UTF-8 of at most the user name's width,
+// without control characters or double quotes (the PJL line quotes it).
+std::optional<std::string> CheckAccountingUser(const std::string& name) {
+  if (!QVIsValidUTF8(name)) {
+    return std::string("is not UTF-8 text.");
+  }
+  std::size_t characters = 0;
+  for (const char byte : name) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < 0x20 || c == 0x7F) {
+      return std::string("holds a control character.");
+    }
+    if (c == '"') {
+      return std::string("holds a double quote.");
+    }
+    characters += (c & 0xC0) != 0x80 ? 1 : 0;
+  }
+  if (characters > kUserNameWidth) {
+    return "is longer than " + std::to_string(kUserNameWidth) + " characters.";
+  }
+  return std::nullopt;
+}
+
 // Maps the job's handling and identification onto the security settings.
 bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::string& error) {
   const std::string prefix = kEntryPrefix;
@@ -154,6 +197,11 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
     if (number.empty() || number.size() > kBoxNumberDigits ||
         number.find_first_not_of("0123456789") != std::string::npos) {
       error = "The box number \"" + number + "\" is not a number of at most 9 digits.";
+      return false;
+    }
+    // Box 0 is no box: a job asking for it would store nothing.
+    if (number.find_first_not_of('0') == std::string::npos) {
+      error = "The box number must be 1 to 999999999; \"" + number + "\" names no box.";
       return false;
     }
     const char* mode = settings.storeAndPrint ? "storeprint" : "store";
@@ -184,7 +232,9 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
   }
 
   // 2. Account (section) and user identification.
-  if (settings.accountId) {
+  // An empty account asks for none: the device would count the job under an
+  // empty section code.
+  if (settings.accountId && !settings.accountId->empty()) {
     if (auto bad = QVCheckEntryText(*settings.accountId, kSectionNameWidth, true)) {
       error = "The job-account-id " + *bad;
       return false;
@@ -193,12 +243,15 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
     options.set(prefix + "sectionName", QVMfpEncode(*settings.accountId));
   }
   if (settings.accountingUserId) {
-    if (auto bad = QVCheckEntryText(*settings.accountingUserId, kUserNameWidth, false)) {
+    // The name the device books the job to: the header's user name line,
+    // which takes any login name but no quote or line end.
+    if (auto bad = CheckAccountingUser(*settings.accountingUserId)) {
       error = "The job-accounting-user-id " + *bad;
       return false;
     }
-    options.set("QVAuthentication", "True");
-    options.set(prefix + "userName", QVMfpEncode(*settings.accountingUserId));
+    if (!settings.accountingUserId->empty()) {
+      options.set(prefix + "loginName", *settings.accountingUserId);
+    }
   }
   return true;
 }
@@ -271,6 +324,7 @@ std::optional<std::string> QVCheckPin(const std::string& pin) {
 
 QVJobOptionsResult QVMapJobSettings(const QVPpdModel& model, const QVIppJobSettings& settings) {
   QVJobOptionsResult result;
+  MapCopies(model, settings, result.options);
   if (MapMedia(model, settings, result.options, result.error) &&
       MapFinishing(model, settings, result.options, result.error)) {
     MapSecurity(settings, result.options, result.error);

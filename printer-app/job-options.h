@@ -23,10 +23,13 @@ struct QVIppJobSettings {
   std::string mediaType;
   std::string outputBin;
   std::string sides;
+  int copies = 1;
+  bool collate = true;                          // "multiple-document-handling"
   bool holdIndefinite = false;                  // "job-hold-until" "indefinite"
   bool proofPrint = false;                      // "proof-print" present
-  std::optional<std::string> accountId;         // "job-account-id"
-  std::optional<std::string> accountingUserId;  // "job-accounting-user-id"
+  std::optional<std::string> accountId;         // "job-account-id": the section code
+  std::optional<std::string> accountingUserId;  // "job-accounting-user-id": the user
+                                                // the device books the job to
   std::optional<std::string> boxNumber;         // vendor "box-number"
   std::optional<std::string> boxFileName;       // vendor "box-file-name"
   bool storeAndPrint = false;                   // vendor "store-and-print"
@@ -59,6 +62,12 @@ struct QVJobOptionsResult {
 
 // Maps a job's IPP settings onto the PPD's options and the security settings
 // of the PJL header. Values the PPD cannot do make the result an error.
+//
+// Accounting: "job-account-id" is the section (account) code the device
+// counts the job under; "job-accounting-user-id" is the name the job is booked
+// to, which the header's user name line carries. Neither turns on the
+// device's user authentication: that needs the user's password, which IPP has
+// no attribute for.
 QVJobOptionsResult QVMapJobSettings(const QVPpdModel& model, const QVIppJobSettings& settings);
 
 // Most digits of a PIN: the device's secure-print password field.

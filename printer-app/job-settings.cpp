@@ -24,9 +24,61 @@ std::optional<std::string> JobText(pappl_job_t* job, const char* name) {
   return std::nullopt;
 }
 
+// The text of an attribute's values, or none for an absent attribute or one
+// without a value.
+std::optional<std::string> ValueText(ipp_attribute_t* attr) {
+  if (attr == nullptr || ippGetValueTag(attr) == IPP_TAG_NOVALUE ||
+      ippGetValueTag(attr) == IPP_TAG_UNKNOWN) {
+    return std::nullopt;
+  }
+  char text[1024];
+  ippAttributeString(attr, text, sizeof(text));
+  return std::string(text);
+}
+
+// The document box settings: the job's own values, else the printer's
+// defaults ("box-number-default", "store-and-print-default"). Box 0 is no box;
+// a default of storing and printing applies only to a job stored in a box.
+template <typename Lookup>
+void ReadBoxSettings(Lookup own, ipp_t* printerAttrs, QVIppJobSettings& settings) {
+  auto value = [&](const char* name) {
+    if (auto text = ValueText(own(name))) {
+      return text;
+    }
+    const std::string default_name = std::string(name) + "-default";
+    return ValueText(ippFindAttribute(printerAttrs, default_name.c_str(), IPP_TAG_ZERO));
+  };
+  std::optional<std::string> box = value(kQVBoxNumber);
+  if (box && *box != "0") {
+    settings.boxNumber = box;
+    settings.boxFileName = value(kQVBoxFileName);
+    settings.storeAndPrint = value(kQVStoreAndPrint) == "true";
+  } else if (auto store = ValueText(own(kQVStoreAndPrint))) {
+    settings.storeAndPrint = *store == "true";
+  }
+}
+
+// Why the job's "page-ranges" cannot be honoured for a document of `format`
+// (empty or "application/octet-stream" when not yet known): pages are picked
+// when a PDF document is converted, one range per job. PostScript goes to the
+// device as it comes, and PAPPL hands raster and picture pages over whatever
+// the range.
+std::optional<std::string> PageRangesProblem(ipp_attribute_t* ranges, const std::string& format) {
+  if (ippGetCount(ranges) > 1) {
+    return std::string("The printer takes one page range per job.");
+  }
+  if (!format.empty() && format != "application/octet-stream" && format != "application/pdf") {
+    return std::string(
+        "Pages can be picked only from a PDF document: print the document whole, or send it "
+        "as PDF.");
+  }
+  return std::nullopt;
+}
+
 // Makes the job a secure-print job under its PIN, through the filter's own
-// PIN path, as QVFilter does with the PIN CUPS hands it. Returns why not.
-std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId) {
+// PIN path, as QVFilter does with the PIN CUPS hands it. Returns why not; on
+// success `id` is the ID the job is held under.
+std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId, std::string& id) {
   cups_option_t* options = nullptr;
   int count = prepared.options.toCups(&options);
   count = cupsAddOption("job-password", pin.c_str(), count, &options);
@@ -38,6 +90,7 @@ std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId)
   if (outcome.action == QVJobPasswordAction::kRefused) {
     error = outcome.message;
   } else {
+    id = outcome.id;
     QVJobOptions applied;
     for (int i = 0; i < count; ++i) {
       if (std::strcmp(options[i].name, "job-password") != 0) {
@@ -68,6 +121,18 @@ QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* o
   settings.customWidth = options->media.size_width;
   settings.customLength = options->media.size_length;
   settings.mediaSource = options->media.source;
+  // A job that names a size but no tray prints from the printer's default
+  // tray, not from the first tray PAPPL finds that size loaded in.
+  ipp_attribute_t* media_col = papplJobGetAttribute(job, "media-col");
+  ipp_t* col = media_col != nullptr ? ippGetCollection(media_col, 0) : nullptr;
+  if (papplJobGetAttribute(job, "media-source") == nullptr &&
+      (col == nullptr || ippFindAttribute(col, "media-source", IPP_TAG_ZERO) == nullptr)) {
+    pappl_pr_driver_data_t data;
+    papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+    if (data.media_default.source[0] != '\0') {
+      settings.mediaSource = data.media_default.source;
+    }
+  }
   settings.mediaType = options->media.type;
   settings.outputBin = options->output_bin;
   switch (options->sides) {
@@ -96,17 +161,53 @@ QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* o
   settings.accountingUserId = JobText(job, "job-accounting-user-id");
   settings.pinJob = papplJobGetAttribute(job, kQVPinJobAttribute) != nullptr;
 
-  // 3. The document box: the vendor attributes, with the printer's defaults.
-  const char* box = cupsGetOption(kQVBoxNumber, options->num_vendor, options->vendor);
-  if (box != nullptr && std::strcmp(box, "0") != 0 && *box != '\0') {
-    settings.boxNumber = box;
-    if (const char* name = cupsGetOption(kQVBoxFileName, options->num_vendor, options->vendor)) {
-      settings.boxFileName = name;
-    }
-    const char* store = cupsGetOption(kQVStoreAndPrint, options->num_vendor, options->vendor);
-    settings.storeAndPrint = store != nullptr && std::strcmp(store, "true") == 0;
+  // 3. Copies, and whether they are collated.
+  settings.copies = options->copies > 0 ? options->copies : 1;
+  if (auto handling = JobText(job, "multiple-document-handling")) {
+    settings.collate = *handling != "separate-documents-uncollated-copies";
   }
+
+  // 4. The document box: the job's values, with the printer's defaults.
+  ipp_t* printer_attrs = papplPrinterGetDriverAttributes(papplJobGetPrinter(job));
+  ReadBoxSettings([job](const char* name) { return papplJobGetAttribute(job, name); },
+                  printer_attrs, settings);
+  ippDelete(printer_attrs);
   return settings;
+}
+
+std::optional<std::string> QVCheckJobRequest(const QVPpdModel& model, pappl_printer_t* printer,
+                                             ipp_t* request, bool pinJob) {
+  QVIppJobSettings settings;
+  if (ipp_attribute_t* attr = ippFindAttribute(request, "finishings", IPP_TAG_ENUM)) {
+    for (int i = 0; i < ippGetCount(attr); ++i) {
+      settings.finishings.push_back(ippGetInteger(attr, i));
+    }
+  }
+  auto text = [request](const char* name) {
+    ipp_attribute_t* attr = ippFindAttribute(request, name, IPP_TAG_ZERO);
+    const char* value = attr != nullptr ? ippGetString(attr, 0, nullptr) : nullptr;
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  settings.holdIndefinite = text("job-hold-until") == "indefinite";
+  settings.proofPrint = ippFindAttribute(request, "proof-print", IPP_TAG_ZERO) != nullptr;
+  settings.accountId = text("job-account-id");
+  settings.accountingUserId = text("job-accounting-user-id");
+  settings.pinJob = pinJob;
+  if (ipp_attribute_t* ranges = ippFindAttribute(request, "page-ranges", IPP_TAG_ZERO)) {
+    if (auto problem = PageRangesProblem(ranges, text("document-format").value_or(""))) {
+      return problem;
+    }
+  }
+  ipp_t* printer_attrs = printer != nullptr ? papplPrinterGetDriverAttributes(printer) : nullptr;
+  ReadBoxSettings(
+      [request](const char* name) { return ippFindAttribute(request, name, IPP_TAG_ZERO); },
+      printer_attrs, settings);
+  ippDelete(printer_attrs);
+  QVJobOptionsResult mapped = QVMapJobSettings(model, settings);
+  if (!mapped.ok()) {
+    return mapped.error;
+  }
+  return std::nullopt;
 }
 
 bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t* options,
@@ -136,11 +237,24 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
                 "the job was not printed. Print it again.");
       return false;
     }
-    const std::string error = ApplyPin(prepared, *pin, job_id);
+    std::string id;
+    const std::string error = ApplyPin(prepared, *pin, job_id, id);
     QVWipe(*pin);
     if (!error.empty()) {
       QVFailJob(job, PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR, error);
       return false;
+    }
+    // The ID is what the user types at the printer to release the job; it
+    // stays the job's message after the job has ended.
+    if (!id.empty()) {
+      papplJobSetMessage(job, "Held at the printer for secure print under the ID \"%s\".",
+                         id.c_str());
+    }
+  } else if (const std::string* mode = prepared.options.get("WaitMode")) {
+    if (*mode == "store" || *mode == "storeprint") {
+      papplJobSetMessage(job, "%s in box %s at the printer.",
+                         *mode == "store" ? "Stored" : "Printed and stored",
+                         std::to_string(std::stoul(settings.boxNumber.value_or("0"))).c_str());
     }
   }
 
@@ -155,9 +269,26 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
   const int count = prepared.options.toCups(&cups_options);
   cupsMarkOptions(ppd.get(), count, cups_options);
   cupsFreeOptions(count, cups_options);
-  prepared.featureCode = QVFeatureCode(ppd.get());
+  // The device makes the copies, except of a picture PAPPL rasterises itself:
+  // PAPPL then sends its page once per copy already.
+  const char* format = papplJobGetFormat(job);
+  const bool copied_by_pappl = format != nullptr && std::strcmp(format, "image/png") == 0;
+  prepared.featureCode =
+      QVFeatureCode(ppd.get()) + (copied_by_pappl ? std::string() : QVCopiesCode(settings.copies));
 
-  // 4. The page and its imageable area, for documents the driver lays out.
+  // 4. The pages asked for.
+  if (ipp_attribute_t* ranges = papplJobGetAttribute(job, "page-ranges")) {
+    const char* job_format = papplJobGetFormat(job);
+    if (auto problem = PageRangesProblem(ranges, job_format != nullptr ? job_format : "")) {
+      QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, *problem);
+      return false;
+    }
+    int upper = 0;
+    prepared.firstPage = ippGetRange(ranges, 0, &upper);
+    prepared.lastPage = upper;
+  }
+
+  // 5. The page and its imageable area, for documents the driver lays out.
   prepared.pageWidth = options->media.size_width * 72.0 / 2540.0;
   prepared.pageLength = options->media.size_length * 72.0 / 2540.0;
   prepared.areaX = options->media.left_margin * 72.0 / 2540.0;

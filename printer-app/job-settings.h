@@ -5,6 +5,7 @@
 
 #include <pappl/pappl.h>
 
+#include <optional>
 #include <string>
 
 #include "printer-app/job-options.h"
@@ -23,10 +24,20 @@ struct QVPreparedJob {
   double areaY = 0;
   double areaWidth = 0;
   double areaHeight = 0;
+  // The pages "page-ranges" asks for, from 1; 0 and 0 for every page.
+  int firstPage = 0;
+  int lastPage = 0;
 };
 
 // Reads the job's settings from its attributes and PAPPL's job options.
 QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* options);
+
+// Checks a job request before a job is made of it, with the same mapping the
+// job will get and the printer's defaults for what the request leaves out:
+// job handling, box, accounts and finishings. `pinJob` says the request
+// carries a PIN. Returns why the job cannot print as asked, or none.
+std::optional<std::string> QVCheckJobRequest(const QVPpdModel& model, pappl_printer_t* printer,
+                                             ipp_t* request, bool pinJob);
 
 // Prepares the job. On failure the job is given the reason (as its message
 // and a job-state reason), the reason is logged, and false is returned:

@@ -5,8 +5,11 @@
 
 #include <cups/cups.h>
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -181,6 +184,56 @@ void ReadFinishings(ppd_file_t* ppd, QVPpdModel& model) {
   }
 }
 
+// The first choice of `option` among `names` (compared without regard to
+// case), or the empty text.
+std::string FirstChoice(ppd_option_t* option, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    for (int i = 0; i < option->num_choices; ++i) {
+      if (strcasecmp(option->choices[i].choice, name) == 0) {
+        return option->choices[i].choice;
+      }
+    }
+  }
+  return {};
+}
+
+// Reads the two-sided option under CUPS's standard name or the panel's own,
+// with CUPS's choice names or a plain switch.
+void ReadDuplex(ppd_file_t* ppd, QVPpdModel& model) {
+  for (const char* name : {"Duplex", "QVDuplex"}) {
+    ppd_option_t* option = ppdFindOption(ppd, name);
+    if (option == nullptr) {
+      continue;
+    }
+    QVDuplexChoices choices;
+    choices.option = option->keyword;
+    choices.oneSided = FirstChoice(option, {"None", "False", "Off"});
+    choices.longEdge = FirstChoice(option, {"DuplexNoTumble", "LongEdge"});
+    choices.shortEdge = FirstChoice(option, {"DuplexTumble", "ShortEdge"});
+    if (choices.longEdge.empty() && choices.shortEdge.empty()) {
+      const std::string on = FirstChoice(option, {"True", "On"});
+      choices.longEdge = choices.shortEdge = on;
+      choices.edgeByBinding = !on.empty();
+    }
+    if (choices.oneSided.empty() || (choices.longEdge.empty() && choices.shortEdge.empty())) {
+      continue;
+    }
+    // The default: the option's own, the edge from the binding for a switch.
+    const std::string on = option->defchoice;
+    if (on != choices.oneSided) {
+      bool short_edge = on == choices.shortEdge;
+      if (choices.edgeByBinding) {
+        ppd_option_t* binding = ppdFindOption(ppd, "Binding");
+        short_edge = binding != nullptr && std::strcmp(binding->defchoice, "TopEdge") == 0;
+      }
+      model.defaultSides = short_edge ? "two-sided-short-edge" : "two-sided-long-edge";
+    }
+    model.duplexChoices = std::move(choices);
+    model.duplex = true;
+    return;
+  }
+}
+
 }  // namespace
 
 QVPpdFile QVOpenPpd(const std::string& path) {
@@ -214,7 +267,15 @@ bool QVLoadPpdModel(const std::string& path, QVPpdModel& model, std::string& err
   ReadKeywordOption(ppd.get(), "InputSlot", kSourceNames, model.sources, model.defaultSource);
   ReadKeywordOption(ppd.get(), "OutputBin", kBinNames, model.bins, model.defaultBin);
   ReadKeywordOption(ppd.get(), "MediaType", kTypeNames, model.types, model.defaultType);
-  model.duplex = ppdFindChoice(ppdFindOption(ppd.get(), "QVDuplex"), "True") != nullptr;
+  ReadDuplex(ppd.get(), model);
+  for (const char* name : {"Collate", "QVCollate"}) {
+    ppd_option_t* option = ppdFindOption(ppd.get(), name);
+    if (option != nullptr && ppdFindChoice(option, "True") != nullptr &&
+        ppdFindChoice(option, "False") != nullptr) {
+      model.collateOption = name;
+      break;
+    }
+  }
   ReadFinishings(ppd.get(), model);
 
   if (model.sizes.empty()) {

@@ -40,6 +40,19 @@ struct QVFinishingChoice {
   std::string choice;
 };
 
+// How the PPD's two-sided option is named and which of its choices print one
+// side, two sides bound on the long edge and two sides bound on the short
+// edge. A PPD with a plain on/off switch ("True" and "False") leaves the edge
+// to its "Binding" option: `longEdge` and `shortEdge` are then both the "on"
+// choice and `edgeByBinding` is set.
+struct QVDuplexChoices {
+  std::string option;  // empty: the printer prints one side only
+  std::string oneSided;
+  std::string longEdge;
+  std::string shortEdge;
+  bool edgeByBinding = false;
+};
+
 // The driver's view of a PPD. Invariant: every list is in the PPD's order,
 // the default indexes point into their lists (or are -1 when the PPD names no
 // default), and every IPP keyword is unique within its list.
@@ -60,7 +73,10 @@ struct QVPpdModel {
   int defaultBin = -1;
   std::vector<QVKeywordChoice> types;  // "MediaType" as "media-type"
   int defaultType = -1;
-  bool duplex = false;                        // "QVDuplex" is offered
+  bool duplex = false;  // two-sided printing is offered ("Duplex" or "QVDuplex")
+  QVDuplexChoices duplexChoices;
+  std::string defaultSides = "one-sided";  // the PPD's default as an IPP "sides" keyword
+  std::string collateOption;  // "Collate" or "QVCollate" with "True" and "False", or empty
   std::vector<QVFinishingChoice> finishings;  // "Staple", "Punch", "Fold"
   int ppm = 0;
 };

@@ -24,6 +24,7 @@ struct MappingCase {
   QVIppJobSettings settings;
   std::vector<std::pair<std::string, std::string>> expected;  // options that must be set
   const char* error;                                          // part of the error, or null
+  std::vector<std::string> absent = {};                       // options that must not be set
 };
 
 class JobOptionsMapping : public testing::TestWithParam<MappingCase> {};
@@ -40,6 +41,9 @@ TEST_P(JobOptionsMapping, MapsOrRefuses) {
     const std::string* got = result.options.get(name);
     ASSERT_NE(got, nullptr) << name;
     EXPECT_EQ(*got, value) << name;
+  }
+  for (const std::string& name : c.absent) {
+    EXPECT_EQ(result.options.get(name), nullptr) << name;
   }
 }
 
@@ -63,10 +67,6 @@ const MappingCase kCases[] = {
       {"Staple", "TopLeft"},
       {"Punch", "2Hole"}},
      nullptr},
-    {"ShortEdgeIsTopBinding",
-     Settings([](QVIppJobSettings& s) { s.sides = "two-sided-short-edge"; }),
-     {{"QVDuplex", "True"}, {"Binding", "TopEdge"}},
-     nullptr},
     {"CustomSizeInPoints",
      Settings([](QVIppJobSettings& s) {
        s.mediaSize = "custom_200x300mm";
@@ -85,6 +85,8 @@ const MappingCase kCases[] = {
       {"talverin.printers.770.boxNumber", "37"},
       {"talverin.printers.770.boxFileName", "5265706?7274"}},
      nullptr},
+    // The accounting user is who the job is booked to, never a user to
+    // authenticate without a password.
     {"HoldAndAccounts",
      Settings([](QVIppJobSettings& s) {
        s.holdIndefinite = true;
@@ -94,9 +96,52 @@ const MappingCase kCases[] = {
      {{"WaitMode", "wait"},
       {"QVSectionManagement", "True"},
       {"talverin.printers.770.sectionName", "413132"},
-      {"QVAuthentication", "True"},
-      {"talverin.printers.770.userName", "616<696365"}},
+      {"talverin.printers.770.loginName", "alice"}},
+     nullptr,
+     {"QVAuthentication", "talverin.printers.770.userName"}},
+    {"EmptyAccountAsksForNone",
+     Settings([](QVIppJobSettings& s) {
+       s.accountId = "";
+       s.accountingUserId = "";
+     }),
+     {},
+     nullptr,
+     {"QVSectionManagement", "QVAuthentication", "talverin.printers.770.loginName"}},
+    // Any login name is booked as it is, the characters the device's entry
+    // fields refuse included.
+    {"AccountingUserWithPlus",
+     Settings([](QVIppJobSettings& s) { s.accountingUserId = "ann+lab^2"; }),
+     {{"talverin.printers.770.loginName", "ann+lab^2"}},
      nullptr},
+    {"AccountingUserWithQuote",
+     Settings([](QVIppJobSettings& s) { s.accountingUserId = "bob\"x"; }),
+     {},
+     "double quote"},
+    {"AccountingUserWithLineEnd",
+     Settings([](QVIppJobSettings& s) { s.accountingUserId = "bob\n@PJL SET HOLD = OFF"; }),
+     {},
+     "control character"},
+    {"CollatedCopies",
+     Settings([](QVIppJobSettings& s) { s.copies = 3; }),
+     {{"QVCollate", "True"}},
+     nullptr},
+    {"UncollatedCopies",
+     Settings([](QVIppJobSettings& s) {
+       s.copies = 3;
+       s.collate = false;
+     }),
+     {{"QVCollate", "False"}},
+     nullptr},
+    {"OneCopyKeepsThePpdCollation",
+     Settings([](QVIppJobSettings& s) { s.collate = false; }),
+     {},
+     nullptr,
+     {"QVCollate"}},
+    {"BoxZeroNamesNoBox",
+     Settings([](QVIppJobSettings& s) { s.boxNumber = "00000"; }),
+     {},
+     "names no box"},
+    {"NegativeBox", Settings([](QVIppJobSettings& s) { s.boxNumber = "-1"; }), {}, "not a number"},
     {"ProofPrint",
      Settings([](QVIppJobSettings& s) { s.proofPrint = true; }),
      {{"WaitMode", "proofmode"}},
@@ -143,6 +188,39 @@ const MappingCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, JobOptionsMapping, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// "sides" on the sample PPD: its two-sided choices and, where its option is a
+// plain switch, the binding edge; one-sided never forces a binding.
+TEST(JobOptions, SidesOnTheSamplePpd) {
+  const QVPpdModel& model = SampleModel();
+  const QVDuplexChoices& duplex = model.duplexChoices;
+  ASSERT_TRUE(model.duplex);
+  const struct {
+    const char* sides;
+    std::string choice;
+    const char* binding;  // with a plain switch
+  } kSides[] = {{"one-sided", duplex.oneSided, nullptr},
+                {"two-sided-long-edge", duplex.longEdge, "LeftEdge"},
+                {"two-sided-short-edge", duplex.shortEdge, "TopEdge"}};
+  for (const auto& c : kSides) {
+    QVIppJobSettings settings;
+    settings.sides = c.sides;
+    const QVJobOptionsResult result = QVMapJobSettings(model, settings);
+    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_NE(result.options.get(duplex.option), nullptr) << c.sides;
+    EXPECT_EQ(*result.options.get(duplex.option), c.choice) << c.sides;
+    const std::string* binding = result.options.get("Binding");
+    if (duplex.edgeByBinding && c.binding != nullptr) {
+      ASSERT_NE(binding, nullptr) << c.sides;
+      EXPECT_EQ(*binding, c.binding) << c.sides;
+    } else {
+      EXPECT_EQ(binding, nullptr) << c.sides;
+    }
+  }
+  QVIppJobSettings bad;
+  bad.sides = "two-sided-sideways";
+  EXPECT_NE(QVMapJobSettings(model, bad).error.find("cannot print"), std::string::npos);
+}
+
 TEST(JobOptions, PinsAreOneToEightDigits) {
   for (const char* good : {"4711", "0", "12345678"}) {
     EXPECT_FALSE(QVCheckPin(good)) << good;
@@ -163,7 +241,40 @@ TEST(PpdModel, ReadsTheSamplePpd) {
   EXPECT_NE(QVFindKeyword(model.sources, "tray-4"), nullptr);
   EXPECT_NE(QVFindKeyword(model.bins, "face-up"), nullptr);
   EXPECT_TRUE(model.duplex);
+  EXPECT_EQ(model.defaultSides, "one-sided");
+  EXPECT_EQ(model.collateOption, "QVCollate");
+  EXPECT_EQ(model.sources[static_cast<std::size_t>(model.defaultSource)].ippKeyword, "auto");
   EXPECT_EQ(model.customMaxWidth, 29704);
+}
+
+// A PPD whose two-sided option carries CUPS's standard name and choices maps
+// "sides" onto those choices, and its default becomes the printer's default.
+TEST(PpdModel, TwoSidedUnderTheStandardName) {
+  QVPpdModel model;
+  std::string error;
+  ASSERT_TRUE(QVLoadPpdModel(QV_FIXTURES "/duplex-standard-names.ppd", model, error)) << error;
+  EXPECT_EQ(model.duplexChoices.option, "Duplex");
+  EXPECT_EQ(model.defaultSides, "two-sided-long-edge");
+  EXPECT_EQ(model.collateOption, "Collate");
+  const struct {
+    const char* sides;
+    const char* choice;
+  } kSides[] = {{"one-sided", "None"},
+                {"two-sided-long-edge", "DuplexNoTumble"},
+                {"two-sided-short-edge", "DuplexTumble"}};
+  for (const auto& c : kSides) {
+    QVIppJobSettings settings;
+    settings.sides = c.sides;
+    settings.copies = 2;
+    const QVJobOptionsResult result = QVMapJobSettings(model, settings);
+    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_NE(result.options.get("Duplex"), nullptr) << c.sides;
+    EXPECT_EQ(*result.options.get("Duplex"), c.choice) << c.sides;
+    EXPECT_EQ(result.options.get("QVDuplex"), nullptr);
+    // The edge is the two-sided choice's own: no binding is forced.
+    EXPECT_EQ(result.options.get("Binding"), nullptr) << c.sides;
+    ASSERT_NE(result.options.get("Collate"), nullptr);
+  }
 }
 
 }  // namespace

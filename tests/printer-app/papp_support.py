@@ -256,5 +256,23 @@ def job_attributes_text(app, job_id):
     return app.ipp(test, verbose=True).stdout
 
 
+def rendered_pages(data, folder):
+    """The pages Ghostscript renders from the PostScript of a device file."""
+    language = b"@PJL ENTER LANGUAGE = POSTSCRIPT\n"
+    start = data.index(language) + len(language)
+    end = data.rfind(UEL + b"@PJL EOJ")
+    path = os.path.join(folder, "render.ps")
+    with open(path, "wb") as f:
+        f.write(data[start:end])
+    result = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw",
+                             "-r10", "-sOutputFile=-", path], capture_output=True)
+    assert result.returncode == 0, result.stderr.decode(errors="replace")[-2000:]
+    return result.stdout.count(b"P5\n")
+
+
+def have_ghostscript():
+    return shutil.which("gs") is not None
+
+
 def job_ids(text):
     return [int(m) for m in re.findall(r"job-id \(integer\) = (\d+)", text)]

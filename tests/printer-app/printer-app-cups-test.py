@@ -41,6 +41,8 @@ def main():
     cups = load_scheduler_module(args.source)
     if cups.find_program("cupsd") is None or cups.find_program("lpadmin") is None:
         ps.skip("the CUPS programs are not installed")
+    if not ps.have_ghostscript():
+        ps.skip("Ghostscript (gs) is not installed")
 
     app = ps.PrinterApp(args.source, args.app, args.cipher_config)
     try:
@@ -69,7 +71,25 @@ def main():
             header = ps.pjl_header(data)
             assert b'@PJL SET JOBNAME = "Driverless"\n' in header, header
             assert b"%%BeginFeature: *OutputBin FaceUp" in data, "the output bin was lost"
+            assert b"%%BeginFeature: *InputSlot Auto" in data, "not from the default tray"
+            assert b"QVUSERNAME" not in header and b"BOXHOLDTYPE" not in header, header
             assert data.endswith(ps.UEL)
+
+            # 3. Two copies through the queue: two pages, not one and not four.
+            printed = subprocess.run(
+                [cups.find_program("lp"), "-d", "papp", "-t", "Copies", "-n", "2",
+                 args.postscript], env=scheduler.env, capture_output=True, text=True)
+            assert printed.returncode == 0, printed.stderr
+            path = os.path.join(app.device, "Copies.prn")
+            deadline = time.monotonic() + 90
+            while time.monotonic() < deadline and not (
+                    os.path.exists(path) and app.jobs_done() and os.path.getsize(path) > 0):
+                time.sleep(0.5)
+            assert os.path.exists(path), ("the copies job did not reach the device:\n" +
+                                          scheduler.log_text()[-5000:])
+            with open(path, "rb") as f:
+                pages = ps.rendered_pages(f.read(), app.root)
+            assert pages == 2, f"two copies rendered as {pages} pages"
         app.stop()
     except BaseException:
         print(app.output()[-8000:])

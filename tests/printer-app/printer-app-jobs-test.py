@@ -11,9 +11,9 @@ Checked:
   the application's debug log in any form (text, octetString, hex), where
   each request's job-password is logged as "(hidden)";
 - bad input (a document that is not what it claims, an empty one, one above
-  the configured size limit, an unknown vendor value, a malformed IPP
-  request) ends in an IPP error or an aborted job with a reason, with nothing
-  sent to the device and the application still serving.
+  the configured size limit, an unknown vendor value or finishing, a
+  malformed IPP request) ends in an IPP error or an aborted job with a
+  reason, with nothing sent to the device and the application still serving.
 """
 
 import argparse
@@ -101,6 +101,16 @@ def run_main_cases(app, args, key):
         result = app.ipp(test, document=args.postscript, verbose=True)
         assert result.returncode == 0, f"{name} was not refused as expected:\n{result.stdout}"
         assert reason in result.stdout, f"{name}: the message does not say why:\n{result.stdout}"
+    # Job values the device cannot take are refused with the job request too.
+    for name, job_attrs, reason in (
+            ("unknown box value", "  ATTR keyword box-number abc", "is not a number"),
+            ("unknown finishing", "  ATTR enum finishings 50", "cannot do the finishing")):
+        test = ps.write_test(folder, name.replace(" ", "-"), ps.print_job_test(
+            name, "application/postscript", "", job_attrs,
+            status="client-error-attributes-or-values-not-supported"))
+        result = app.ipp(test, document=args.postscript, verbose=True)
+        assert result.returncode == 0, f"{name} was not refused as expected:\n{result.stdout}"
+        assert reason in result.stdout, f"{name}: the message does not say why:\n{result.stdout}"
 
     # 4. Bad documents and values: aborted with a reason, nothing sent.
     text_file = os.path.join(folder, "not-a-pdf.txt")
@@ -108,10 +118,6 @@ def run_main_cases(app, args, key):
         f.write("This is plain text, not a PDF document.\n")
     aborted = (
         ("not a PDF", "application/pdf", text_file, "", "is not a PDF document"),
-        ("unknown box value", "application/postscript", args.postscript,
-         "  ATTR keyword box-number abc", "is not a number"),
-        ("unknown finishing", "application/postscript", args.postscript,
-         "  ATTR enum finishings 50", "cannot do the finishing"),
     )
     for name, fmt, document, job_attrs, reason in aborted:
         test = ps.write_test(folder, name.replace(" ", "-"),

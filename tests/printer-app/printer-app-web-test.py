@@ -5,9 +5,9 @@ Debian's Chromium runs headless with a fresh profile and is driven over its
 DevTools protocol on a pipe (--remote-debugging-pipe: JSON messages ended by a
 zero byte on file descriptors 3 and 4), so nothing beyond Debian's packages is
 needed. The test takes screenshots of the printer's page and of its printing
-defaults form, then changes the paper loaded in the default tray on the media
-form, as an administrator would, and reads the new media default back over
-IPP.
+defaults form, then changes the paper loaded in the first tray on the media
+form, as an administrator would, and reads the tray's new media back over
+IPP; the default media stays, as the default tray is the PPD's Auto.
 
 Skips (exit status 77) when Chromium is not installed.
 """
@@ -142,7 +142,8 @@ def check_screenshot(path):
     assert data.startswith(b"\x89PNG\r\n\x1a\n") and len(data) > 10000, f"{path}: no page image"
 
 
-def media_default(app):
+def media_attributes(app):
+    """The printer's default media and the media loaded in its trays."""
     test = ps.write_test(app.root, "media-default", """
 {
   OPERATION Get-Printer-Attributes
@@ -150,7 +151,7 @@ def media_default(app):
   ATTR charset attributes-charset utf-8
   ATTR naturalLanguage attributes-natural-language en
   ATTR uri printer-uri $uri
-  ATTR keyword requested-attributes media-default
+  ATTR keyword requested-attributes media-default,media-ready
   STATUS successful-ok
 }
 """)
@@ -188,8 +189,9 @@ def main():
         browser.screenshot(defaults_png)
         check_screenshot(defaults_png)
 
-        # 2. US Letter into the default tray, through the media form.
-        assert "iso_a4_210x297mm" in media_default(app)
+        # 2. US Letter into the first tray, through the media form. The
+        #    default tray is the PPD's Auto, so the default media stays A4.
+        assert "media-ready (1setOf keyword) = iso_a4_210x297mm," in media_attributes(app)
         browser.open(base + "/media")
         chosen = browser.evaluate("""(() => {
             const size = document.querySelector('select[name="ready0-size"]');
@@ -203,8 +205,10 @@ def main():
         time.sleep(0.5)
         browser.wait_loaded(base + "/media")
         banner = browser.evaluate("document.body.innerText")
-        assert "na_letter_8.5x11in" in media_default(app), (
-            "the media default did not change:\n" + media_default(app) + "\n" + banner)
+        media = media_attributes(app)
+        assert "media-ready (1setOf keyword) = na_letter_8.5x11in," in media, (
+            "the first tray's media did not change:\n" + media + "\n" + banner)
+        assert "media-default (keyword) = iso_a4_210x297mm" in media, media
         app.stop()
     except BaseException:
         print(app.output()[-6000:])
