@@ -34,6 +34,7 @@ struct Originals {
                             ipp_t*) = nullptr;
   void* (*jobProcess)(pappl_job_t*) = nullptr;
   void (*copyDocumentData)(pappl_client_t*, pappl_job_t*) = nullptr;
+  decltype(&papplJobCancel) jobCancel = nullptr;
   decltype(&ippCopyAttributes) copyAttributes = nullptr;
   decltype(&avahi_service_browser_new) serviceBrowserNew = nullptr;
   decltype(&avahi_service_resolver_new) serviceResolverNew = nullptr;
@@ -275,6 +276,7 @@ std::string QVResolveJobHooks() {
       {"_papplJobCreate", reinterpret_cast<void**>(&g_real.jobCreate)},
       {"_papplJobProcess", reinterpret_cast<void**>(&g_real.jobProcess)},
       {"_papplJobCopyDocumentData", reinterpret_cast<void**>(&g_real.copyDocumentData)},
+      {"papplJobCancel", reinterpret_cast<void**>(&g_real.jobCancel)},
       {"ippCopyAttributes", reinterpret_cast<void**>(&g_real.copyAttributes)},
       {"avahi_service_browser_new", reinterpret_cast<void**>(&g_real.serviceBrowserNew)},
       {"avahi_service_resolver_new", reinterpret_cast<void**>(&g_real.serviceResolverNew)},
@@ -445,8 +447,6 @@ void _papplJobCopyDocumentData(pappl_client_t* client, pappl_job_t* job) {
 // PAPPL's cancellation of a job; a job cancelled before it printed takes
 // its PIN with it.
 void papplJobCancel(pappl_job_t* job) {
-  using Cancel = void (*)(pappl_job_t*);
-  static const auto real = reinterpret_cast<Cancel>(dlsym(RTLD_NEXT, "papplJobCancel"));
   if (g_app != nullptr && job != nullptr) {
     std::optional<std::string> pin =
         g_app->secrets.take(papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job));
@@ -455,7 +455,7 @@ void papplJobCancel(pappl_job_t* job) {
       papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Cancelled before printing: its PIN is erased.");
     }
   }
-  real(job);
+  g_real.jobCancel(job);
 }
 
 // libcups' attribute copy; the driver's capability attributes replace those
