@@ -104,13 +104,13 @@ bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJ
   if (!settings.sides.empty()) {
     if (settings.sides == "one-sided") {
       if (model.duplex) {
-        options.set("QVDuplex", "False");
+        options.set("Duplex", "None");
       }
     } else if (model.duplex && settings.sides == "two-sided-long-edge") {
-      options.set("QVDuplex", "True");
+      options.set("Duplex", "DuplexNoTumble");
       options.set("Binding", "LeftEdge");
     } else if (model.duplex && settings.sides == "two-sided-short-edge") {
-      options.set("QVDuplex", "True");
+      options.set("Duplex", "DuplexTumble");
       options.set("Binding", "TopEdge");
     } else {
       error = "The printer cannot print \"" + settings.sides + "\".";

@@ -214,7 +214,7 @@ bool QVLoadPpdModel(const std::string& path, QVPpdModel& model, std::string& err
   ReadKeywordOption(ppd.get(), "InputSlot", kSourceNames, model.sources, model.defaultSource);
   ReadKeywordOption(ppd.get(), "OutputBin", kBinNames, model.bins, model.defaultBin);
   ReadKeywordOption(ppd.get(), "MediaType", kTypeNames, model.types, model.defaultType);
-  model.duplex = ppdFindChoice(ppdFindOption(ppd.get(), "QVDuplex"), "True") != nullptr;
+  model.duplex = ppdFindChoice(ppdFindOption(ppd.get(), "Duplex"), "DuplexTumble") != nullptr;
   ReadFinishings(ppd.get(), model);
 
   if (model.sizes.empty()) {

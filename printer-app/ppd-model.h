@@ -60,7 +60,7 @@ struct QVPpdModel {
   int defaultBin = -1;
   std::vector<QVKeywordChoice> types;  // "MediaType" as "media-type"
   int defaultType = -1;
-  bool duplex = false;                        // "QVDuplex" is offered
+  bool duplex = false;                        // "Duplex" is offered
   std::vector<QVFinishingChoice> finishings;  // "Staple", "Punch", "Fold"
   int ppm = 0;
 };

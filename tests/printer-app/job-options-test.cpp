@@ -65,7 +65,7 @@ const MappingCase kCases[] = {
      nullptr},
     {"ShortEdgeIsTopBinding",
      Settings([](QVIppJobSettings& s) { s.sides = "two-sided-short-edge"; }),
-     {{"QVDuplex", "True"}, {"Binding", "TopEdge"}},
+     {{"Duplex", "DuplexTumble"}, {"Binding", "TopEdge"}},
      nullptr},
     {"CustomSizeInPoints",
      Settings([](QVIppJobSettings& s) {
