@@ -2,6 +2,10 @@
 
 #include "panels/finishing/finishing-pane.h"
 
+#include "pdeframework/context/model-dictionary.h"
+#include "pdeframework/host/print-session.h"
+#include "pdeframework/ppd/two-sided-option.h"
+
 namespace {
 
 // The panel's literals.
@@ -69,6 +73,29 @@ qv::ControlAction FinishingPane::actionNamed(std::string_view handler) {
     return nullptr;
   }
   return [this](qv::Control& sender) { FinishingAction(sender); };
+}
+
+// The check box keeps its "QVDuplex" entry, which presets and stored settings
+// hold, and the job also gets the "Duplex" choice that stands for it, since
+// the PPD's "Duplex" is what prints two-sided. The "Duplex" choice is made
+// here, at print time, so that it follows the binding position chosen last.
+bool FinishingPane::shouldPrint() {
+  const bool print = QVPanelTemplate::shouldPrint();
+  if (pdePluginCallbackObject == nullptr || !QVTwoSidedIsDuplex(ppd)) {
+    return print;
+  }
+  PMPrintSettings settings = pdePluginCallbackObject->printSettings();
+  const qv::DictionaryRef model =
+      ticketGetModelDictionary(settings, pdePluginCallbackObject->printSession(), "750");
+  if (!model) {
+    return print;
+  }
+  const std::string twoSided = model->get(kQVTwoSidedKeyword).stringValue().value_or("");
+  const std::string binding = model->get("Binding").stringValue().value_or("");
+  if (const std::optional<std::string> duplex = QVDuplexChoiceForTwoSided(twoSided, binding)) {
+    PMPrintSettingsSetValue(settings, kQVDuplexKeyword, qv::Value(*duplex), false);
+  }
+  return print;
 }
 
 // A check box or pop-up changed: store its choice and refresh.

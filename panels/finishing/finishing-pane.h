@@ -23,6 +23,11 @@ class FinishingPane_6A2D91C4_7B08_4E53_9F1A_2C5E8D047B36 : public QVPanelTemplat
 
   qv::ControlAction actionNamed(std::string_view handler) override;
 
+  // Publishes the stored choices, and with a PPD whose two-sided option is
+  // "Duplex", the "Duplex" choice the two-sided check box and the binding
+  // position make.
+  bool shouldPrint() override;
+
   // The action of the check boxes and pop-ups.
   void FinishingAction(qv::Control& sender);
 

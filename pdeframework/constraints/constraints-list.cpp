@@ -10,6 +10,7 @@
 
 #include "pdeframework/constraints/constraints-trace.h"
 #include "pdeframework/constraints/ui-constraints.h"
+#include "pdeframework/ppd/two-sided-option.h"
 
 static_assert(sizeof(UIConstraintRecord::option1) == PPD_MAX_NAME &&
                   sizeof(UIConstraintRecord::choice1) == PPD_MAX_NAME &&
@@ -42,6 +43,20 @@ OSStatus UIConstraintsPPDInitializeArgument(ppd_file_t* ppd, UIConstraintsList* 
   }
 
   // 1. Room for every constraint, zero-filled, and the records in PPD order.
+  //    A constraint on "Duplex" that stands for the two-sided check box is
+  //    read as one on the check box's "QVDuplex".
+  const bool twoSidedIsDuplex = QVTwoSidedIsDuplex(ppd);
+  const auto copyOption = [twoSidedIsDuplex](char(&option)[PPD_MAX_NAME],
+                                             char(&choice)[PPD_MAX_NAME], const char* sourceOption,
+                                             const char* sourceChoice) {
+    if (twoSidedIsDuplex && std::strcmp(sourceOption, kQVDuplexKeyword) == 0) {
+      CopyKeyword(option, kQVTwoSidedKeyword);
+      CopyKeyword(choice, QVTwoSidedChoiceForDuplex(sourceChoice).value_or("").c_str());
+      return;
+    }
+    CopyKeyword(option, sourceOption);
+    CopyKeyword(choice, sourceChoice);
+  };
   if (ppd->num_consts > 0 && ppd->consts != nullptr) {
     std::unique_ptr<UIConstraintRecord[]> records(
         new (std::nothrow) UIConstraintRecord[static_cast<std::size_t>(ppd->num_consts)]);
@@ -49,10 +64,8 @@ OSStatus UIConstraintsPPDInitializeArgument(ppd_file_t* ppd, UIConstraintsList* 
       for (int i = 0; i < ppd->num_consts; ++i) {
         const ppd_const_t& source = ppd->consts[i];
         UIConstraintRecord& record = records[static_cast<std::size_t>(i)];
-        CopyKeyword(record.option1, source.option1);
-        CopyKeyword(record.choice1, source.choice1);
-        CopyKeyword(record.option2, source.option2);
-        CopyKeyword(record.choice2, source.choice2);
+        copyOption(record.option1, record.choice1, source.option1, source.choice1);
+        copyOption(record.option2, record.choice2, source.option2, source.choice2);
       }
       list->ppdConstT = std::move(records);
       list->iNumOfUIConstraints = ppd->num_consts;

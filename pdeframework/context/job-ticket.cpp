@@ -7,6 +7,7 @@
 
 #include "pdeframework/context/model-dictionary.h"
 #include "pdeframework/context/system-log.h"
+#include "pdeframework/ppd/two-sided-option.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ void UpdateTicketWithPPDOption(PDESession* session, PPDUIOption* option, int cho
   // 5. The mark in the PPD.
   const std::optional<std::string> keyword = ToMarkBuffer(option->keyword);
   const std::optional<std::string> key = ToMarkBuffer(*choice->key);
-  if (keyword && key && !ppdIsMarked(ppd, keyword->c_str(), key->c_str())) {
-    ppdMarkOption(ppd, keyword->c_str(), key->c_str());
+  if (keyword && key) {
+    QVMarkPPDChoice(ppd, keyword->c_str(), key->c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "pdeframework/context/cf-utilities.h"
 #include "pdeframework/context/system-log.h"
+#include "pdeframework/ppd/two-sided-option.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ bool SetupPPDUIOption(PPDUIOption* record, ppd_file_t* ppd, const char* keyword)
 
   // 1. The option, with at least one choice.
   ppd_option_t* option = ppdFindOption(ppd, keyword);
+  if (option == nullptr && std::strcmp(keyword, kQVTwoSidedKeyword) == 0) {
+    return QVSetupTwoSidedFromDuplex(record, ppd);
+  }
   if (option == nullptr || option->num_choices <= 0 || option->choices == nullptr) {
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include "pdeframework/context/job-ticket.h"
 #include "pdeframework/context/model-dictionary.h"
+#include "pdeframework/ppd/two-sided-option.h"
 
 namespace {
 
@@ -65,9 +66,8 @@ void PDECustomSetJobTicketWithArgument(PDEControlData* record, PDESession* sessi
     }
     const std::optional<std::string> keyword = ToKeywordBuffer(*key);
     const std::optional<std::string> choiceKey = ToKeywordBuffer(*choice->key);
-    if (ppd != nullptr && keyword && choiceKey &&
-        !ppdIsMarked(ppd, keyword->c_str(), choiceKey->c_str())) {
-      ppdMarkOption(ppd, keyword->c_str(), choiceKey->c_str());
+    if (ppd != nullptr && keyword && choiceKey) {
+      QVMarkPPDChoice(ppd, keyword->c_str(), choiceKey->c_str());
     }
   }
   DeletePPDUIOption(std::move(temporary));

@@ -10,6 +10,7 @@
 #include "pdeframework/host/bundle.h"
 #include "pdeframework/host/unicode-text.h"
 #include "pdeframework/ppd/ppd-ui-option.h"
+#include "pdeframework/ppd/two-sided-option.h"
 #include "pdeframework/table/value-helpers.h"
 
 namespace {
@@ -135,6 +136,9 @@ std::optional<std::string> getDefaultValueFromPPD(ppd_file_t* ppd, const char* k
     return std::nullopt;
   }
   const ppd_option_t* option = ppdFindOption(ppd, key);
+  if (option == nullptr && std::strcmp(key, kQVTwoSidedKeyword) == 0 && QVTwoSidedIsDuplex(ppd)) {
+    return QVTwoSidedChoiceForDuplex(ppdFindOption(ppd, kQVDuplexKeyword)->defchoice);
+  }
   if (option == nullptr) {
     return std::nullopt;
   }

@@ -7,6 +7,8 @@
 #include <cups/ppd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -66,7 +68,73 @@ TEST_P(CheckBoxOption, ListsFalseBeforeTrueAndDefaultsToFalse) {
 
 INSTANTIATE_TEST_SUITE_P(SamplePPD, CheckBoxOption,
                          testing::Values("QVAuthentication", "QVSectionManagement",
-                                         "QVAdvancedSecurity", "QVCollate", "Offset", "QVDuplex"));
+                                         "QVAdvancedSecurity", "QVCollate", "Offset"));
+
+TEST(SamplePPD, TwoSidedPrintingIsTheStandardDuplexOptionAndAloneSetsDuplexAndTumble) {
+  // CUPS maps IPP "sides" and the dialogs' two-sided control only to an
+  // option named Duplex with these choices; the binding position must not
+  // set /Tumble behind its back.
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  EXPECT_EQ(ppdFindOption(ppd.get(), "QVDuplex"), nullptr);
+  ppd_option_t* duplex = ppdFindOption(ppd.get(), "Duplex");
+  ASSERT_NE(duplex, nullptr);
+  EXPECT_EQ(duplex->ui, PPD_UI_PICKONE);
+  EXPECT_EQ(ChoiceKeywords(duplex),
+            (std::vector<std::string>{"None", "DuplexNoTumble", "DuplexTumble"}));
+  EXPECT_STREQ(duplex->defchoice, "None");
+  EXPECT_STREQ(ppdFindChoice(duplex, "None")->code, "<</Duplex false>>setpagedevice");
+  EXPECT_STREQ(ppdFindChoice(duplex, "DuplexNoTumble")->code,
+               "<</Duplex true /Tumble false>>setpagedevice");
+  EXPECT_STREQ(ppdFindChoice(duplex, "DuplexTumble")->code,
+               "<</Duplex true /Tumble true>>setpagedevice");
+  for (int i = 0; i < ppd->num_groups; ++i) {
+    for (int j = 0; j < ppd->groups[i].num_options; ++j) {
+      const ppd_option_t& option = ppd->groups[i].options[j];
+      if (std::string(option.keyword) == "Duplex") {
+        continue;
+      }
+      for (int k = 0; k < option.num_choices; ++k) {
+        const std::string code = option.choices[k].code ? option.choices[k].code : "";
+        EXPECT_EQ(code.find("/Tumble"), std::string::npos) << option.keyword;
+        EXPECT_EQ(code.find("/Duplex"), std::string::npos) << option.keyword;
+      }
+    }
+  }
+}
+
+TEST(SamplePPD, EveryIppFinishingNamesChoicesThePPDHas) {
+  // A finishing whose choice is misspelt would be advertised and then do
+  // nothing; the device's finishings are all declared.
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  std::vector<int> values;
+  for (ppd_attr_t* attr = ppdFindAttr(ppd.get(), "cupsIPPFinishings", nullptr); attr != nullptr;
+       attr = ppdFindNextAttr(ppd.get(), "cupsIPPFinishings", nullptr)) {
+    SCOPED_TRACE(attr->spec);
+    values.push_back(std::atoi(attr->spec));
+    std::string text = attr->value;
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find(' ', start), text.size());
+      if (end > start) {
+        words.push_back(text.substr(start, end - start));
+      }
+      start = end + 1;
+    }
+    ASSERT_EQ(words.size() % 2, 0u);
+    ASSERT_FALSE(words.empty());
+    for (std::size_t w = 0; w < words.size(); w += 2) {
+      ASSERT_EQ(words[w][0], '*');
+      EXPECT_NE(ppdFindChoice(ppdFindOption(ppd.get(), words[w].c_str() + 1), words[w + 1].c_str()),
+                nullptr)
+          << words[w] << " " << words[w + 1];
+    }
+  }
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values,
+            (std::vector<int>{4, 5, 8, 10, 13, 14, 20, 22, 28, 29, 74, 78, 82, 93, 96, 100}));
+}
 
 // Pop-ups show every choice; each needs a choice to fall back to ("None" or
 // the first) and a default that is one of its choices.
@@ -167,10 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
         ConstraintCase{"FoldA5", {{"Fold", "HalfFold"}, {"PageSize", "A5"}}, true},
         ConstraintCase{"FoldA3", {{"Fold", "ZFold"}, {"PageSize", "A3"}}, false},
         ConstraintCase{"FaceUpStaple", {{"OutputBin", "FaceUp"}, {"Staple", "TopRight"}}, true},
-        ConstraintCase{"DuplexLabels", {{"QVDuplex", "True"}, {"MediaType", "Labels"}}, true},
+        ConstraintCase{
+            "DuplexLabels", {{"Duplex", "DuplexNoTumble"}, {"MediaType", "Labels"}}, true},
+        ConstraintCase{
+            "ShortEdgePostcard", {{"Duplex", "DuplexTumble"}, {"PageSize", "Postcard"}}, true},
         ConstraintCase{"BookletOneSided", {{"Combination", "Booklet"}}, true},
         ConstraintCase{
-            "BookletTwoSided", {{"Combination", "Booklet"}, {"QVDuplex", "True"}}, false},
+            "BookletTwoSided", {{"Combination", "Booklet"}, {"Duplex", "DuplexTumble"}}, false},
         ConstraintCase{"InterleavePlain", {{"TransparencyInterleave", "Blank"}}, true},
         ConstraintCase{"InterleaveTransparency",
                        {{"TransparencyInterleave", "Printed"}, {"MediaType", "Transparency"}},

@@ -33,6 +33,7 @@ inline const std::vector<DialogCase>& Cases() {
          const Json& options = state["jobOptions"];
          EXPECT_EQ(options["Staple"], "TopRight");
          EXPECT_EQ(options["QVDuplex"], "True");
+         EXPECT_EQ(options["Duplex"], "DuplexNoTumble") << "what CUPS prints two-sided from";
          EXPECT_EQ(options["Combination"], "Booklet");
          EXPECT_EQ(options["QVCollate"], "False");
          EXPECT_EQ(options["OutputBin"], "Standard");
@@ -78,11 +79,13 @@ inline const std::vector<DialogCase>& Cases() {
        {"--ppd", kSamplePPD, "--panels", "finishing", "print"},
        0,
        [](const Json& state) {
-         // The sample PPD's defaults, every option of the panel and nothing else.
+         // The sample PPD's defaults, every option of the panel and nothing else
+         // but the two-sided choice under the PPD's standard name.
          const std::map<std::string, std::string> defaults = {
-             {"QVCollate", "False"},    {"Offset", "False"},     {"QVDuplex", "False"},
-             {"OutputBin", "Standard"}, {"Binding", "LeftEdge"}, {"Combination", "None"},
-             {"Staple", "None"},        {"Punch", "None"},       {"Fold", "None"}};
+             {"QVCollate", "False"},  {"Offset", "False"},       {"QVDuplex", "False"},
+             {"Duplex", "None"},      {"OutputBin", "Standard"}, {"Binding", "LeftEdge"},
+             {"Combination", "None"}, {"Staple", "None"},        {"Punch", "None"},
+             {"Fold", "None"}};
          ASSERT_TRUE(state["jobOptions"].is_object());
          EXPECT_EQ((state["jobOptions"].get<std::map<std::string, std::string>>()), defaults);
        }},

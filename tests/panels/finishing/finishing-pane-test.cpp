@@ -186,6 +186,59 @@ TEST_F(FinishingPaneTest, CheckBoxStoresTrueAndFalse) {
   EXPECT_EQ(panel->summaryInfo()->get("Collate").stringValue(), "Off");
 }
 
+// The sample PPD offers two-sided printing as the standard "Duplex" option;
+// the check box keeps its "QVDuplex" entry (presets and stored settings hold
+// it), marks and publishes the "Duplex" choice, and obeys the constraints the
+// PPD states for "Duplex".
+TEST_F(FinishingPaneTest, TwoSidedCheckBoxStandsForTheDuplexOption) {
+  PanelHost host(kSamplePPD);
+  std::unique_ptr<PDEPanel> panel = host.makePanel(kFinishingBundle);
+  ASSERT_NE(panel, nullptr);
+  qv::HeadlessCheckBox* duplex = CheckBoxField(*panel, "qvduplexCheckBox");
+  EXPECT_EQ(host.modelValue("QVDuplex"), "False");
+  EXPECT_EQ(duplex->state(), qv::NSOffState);
+  EXPECT_EQ(panel->summaryInfo()->get("2-Sided Printing").stringValue(), "Off");
+
+  // Checked: stored as before, the PPD's Duplex marked.
+  ASSERT_EQ(duplex->userClick(), qv::UserActionResult::Done);
+  EXPECT_EQ(host.modelValue("QVDuplex"), "True");
+  EXPECT_EQ(duplex->state(), qv::NSOnState);
+  EXPECT_TRUE(ppdIsMarked(host.ppd(), "Duplex", "DuplexNoTumble"));
+  EXPECT_EQ(panel->summaryInfo()->get("2-Sided Printing").stringValue(), "On");
+
+  // Published: the edge follows the binding position chosen last.
+  struct PublishCase {
+    const char* binding;
+    bool twoSided;
+    const char* duplex;
+  };
+  for (const PublishCase& c :
+       {PublishCase{"LeftEdge", true, "DuplexNoTumble"},
+        PublishCase{"TopEdge", true, "DuplexTumble"},
+        PublishCase{"RightEdge", true, "DuplexNoTumble"}, PublishCase{"TopEdge", false, "None"}}) {
+    SCOPED_TRACE(std::string(c.binding) + (c.twoSided ? " two-sided" : " one-sided"));
+    ASSERT_EQ(UserSelect(PopUp(*panel, "bindingPopUp"), c.binding), qv::UserActionResult::Done);
+    if ((duplex->state() == qv::NSOnState) != c.twoSided) {
+      ASSERT_EQ(duplex->userClick(), qv::UserActionResult::Done);
+    }
+    EXPECT_TRUE(panel->shouldPrint());
+    EXPECT_EQ(host.settings()->get("Duplex").stringValue(), c.duplex);
+    EXPECT_EQ(host.settings()->get("QVDuplex").stringValue(), c.twoSided ? "True" : "False");
+  }
+
+  // A stored "QVDuplex" (a preset of an earlier version) checks the box.
+  host.model()->set("QVDuplex", "True");
+  EXPECT_TRUE(panel->restoreValuesAndReturnError(nullptr));
+  EXPECT_EQ(duplex->state(), qv::NSOnState);
+
+  // Labels cannot be printed on both sides: the check box goes off and is
+  // disabled, as the PPD's Duplex constraints say.
+  host.model()->set("MediaType", "Labels");
+  panel->willShow();
+  EXPECT_FALSE(duplex->isEnabled());
+  EXPECT_EQ(host.modelValue("QVDuplex"), "False");
+}
+
 // The sample PPD's constraints: booklets only two-sided, and nothing
 // finished into the face-up tray. Each pop-up left with one choice grays
 // only its own label; the check boxes gray no label.
