@@ -203,6 +203,12 @@ CASES = [
      "lines": ["@PJL SET BOXHOLDTYPE = PRIVATE", '@PJL SET QVUSERNAME = "Zq @PJL SET HOLD = OFF"']},
 ]
 
+# The entries' labels, in the security panel's order, and whether each is a
+# password (a masked entry).
+ENTRY_LABELS = {"Secure Print ID": False, "Secure Print Password": True, "Box File Name": False,
+                "Box Number": False, "User Name": False, "User Password": True,
+                "Section Name": False, "Section Password": True}
+
 ENTRY_OPTIONS = {"QVSecureID", "QVSecurePassword", "QVBoxNumber", "QVBoxFileName", "QVUserName",
                  "QVUserPassword", "QVSectionName", "QVSectionPassword"}
 
@@ -252,6 +258,46 @@ class GtkSender:
         printer.request_details()
         loop.run()
         return printer
+
+    def dialog_entries(self, queue):
+        """The security entries GTK's print dialog shows for the queue, in its
+        order: (label, whether its entry is visible text). Empty when the
+        dialog shows no such entry within 20 seconds."""
+        Gtk = self.Gtk
+        settings = Gtk.PrintSettings()
+        settings.set_printer(queue)
+        dialog = Gtk.PrintUnixDialog.new("held-jobs", None)
+        dialog.set_settings(settings)
+        dialog.present()
+        context = self.GLib.MainContext.default()
+        wanted = {label + ":" for label in ENTRY_LABELS}
+        found = []
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and len(found) < len(wanted):
+            while context.pending():
+                context.iteration(False)
+            time.sleep(0.05)
+            # Labels and entries in the order the dialog lays them out.
+            events = []
+
+            def walk(widget):
+                if isinstance(widget, Gtk.Label):
+                    events.append(("label", widget.get_text()))
+                elif isinstance(widget, Gtk.Entry):
+                    events.append(("entry", widget.get_visibility()))
+                child = widget.get_first_child()
+                while child is not None:
+                    walk(child)
+                    child = child.get_next_sibling()
+
+            walk(dialog)
+            found = []
+            for index, (kind, value) in enumerate(events):
+                if kind == "label" and value in wanted:
+                    entry = next((v for k, v in events[index + 1:] if k == "entry"), None)
+                    found.append((value[:-1], entry))
+        dialog.destroy()
+        return found
 
     def send(self, printer, title, options, fixture):
         settings = self.Gtk.PrintSettings()
@@ -391,6 +437,10 @@ def main():
     failures = 0
     with Scheduler(args.filter, args.keys) as cups:
         gtk = GtkSender(cups.env)
+        shown = gtk.dialog_entries(cups.new_queue("dialog", args.ppd))
+        expected = [(label, not password) for label, password in ENTRY_LABELS.items()]
+        failures += report("GTK's print dialog shows the entries in the panel's order, passwords "
+                           "masked", [] if shown == expected else [f"it shows {shown}"])
         jobs = []
         for number, case in enumerate(CASES):
             # lp -o, then GTK's backend, each on a queue of its own.
