@@ -121,10 +121,10 @@ def job_mix(index):
     kinds = [
         ("secure", [("WaitMode", "secure"), ("talverin.printers.770.secureName", name),
                     ("talverin.printers.770.secureKey", enciphered(n))], "nup-1"),
-        ("box", [("WaitMode", "store"), ("talverin.printers.770.boxNumber", mfp(str(n % 100))),
+        ("box", [("WaitMode", "store"), ("talverin.printers.770.boxNumber", mfp(str(1 + n % 100))),
                  ("talverin.printers.770.boxFileName", mfp("Soak file %d" % n))], "plain"),
         ("box-print-user", [("WaitMode", "storeprint"),
-                            ("talverin.printers.770.boxNumber", mfp(str(n % 7))),
+                            ("talverin.printers.770.boxNumber", mfp(str(1 + n % 7))),
                             ("talverin.printers.770.boxFileName", ""),
                             ("talverin.printers.770.userName", mfp("user%d" % n)),
                             ("talverin.printers.770.userKey", enciphered(n + 1))], "nup-3"),

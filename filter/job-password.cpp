@@ -69,7 +69,7 @@ bool HasValue(const char* name, int numOptions, cups_option_t* options) {
 }
 
 // Whether the job handling the job's "WaitMode" names is one of the printer's
-// other holds: the dialog chose it, and the PIN has no part in it.
+// other holds, none of which carries a PIN.
 bool IsOtherHold(const char* waitMode) {
   static const char* const kOtherHolds[] = {"store", "storeprint", "wait", "proofmode"};
   if (waitMode == nullptr) {
@@ -141,9 +141,21 @@ QVJobPasswordOutcome QVApplyJobPassword(int* numOptions, cups_option_t** options
   if (password == nullptr) {
     return {};
   }
+  // A PIN the job's handling cannot carry would be dropped, and the job would
+  // leave for the printer without the protection its sender asked for.
   const char* waitMode = cupsGetOption(kWaitMode, *numOptions, *options);
   if (IsOtherHold(waitMode)) {
-    return {QVJobPasswordAction::kDialogSettings, {}, {}};
+    return Refused(
+        "A PIN (job-password) can only hold a job for secure print, but the job "
+        "handling is \"" +
+        ShownKeyword(waitMode) +
+        "\"; choose Secure Print or Print Normally, or send the job without a PIN");
+  }
+  const char* advanced = cupsGetOption("QVAdvancedSecurity", *numOptions, *options);
+  if (advanced != nullptr && strcasecmp(advanced, "true") == 0) {
+    return Refused(
+        "A PIN (job-password) cannot be sent in Advanced Security Mode, which sends no "
+        "password to the printer; turn Advanced Security Mode off or send the job without a PIN");
   }
 
   // 2. A secure-print job of the dialog keeps the ID and password it has.

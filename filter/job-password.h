@@ -53,17 +53,15 @@ using QVKeyConfigLoader = std::function<QVKeyConfigResult()>;
 // Turns a job's PIN into secure-print settings in the job's options.
 //
 // Without "job-password", nothing changes. When "WaitMode" asks for storing in
-// a box, waiting or proof printing, that choice of the dialog stands and the
-// PIN is not used. When "WaitMode" is "secure", the dialog's own secure-print ID
-// and password stand and only a missing or empty one is taken from the job.
-// Otherwise (no job handling, the normal one, or one the printer does not
-// know) the job becomes a secure-print job: "WaitMode" "secure", the ID of
-// QVSecurePrintID as MFP text and the PIN enciphered with the key
-// configuration's selector, exactly as the security panel stores a password.
-// A PIN that is needed but cannot be used (QVCheckJobPassword), an ID that
-// cannot be made, or a key configuration that cannot be read refuses the job
-// and leaves the options as they were. "job-password" is removed from the
-// options once it has been used.
+// a box, waiting or proof printing, or "QVAdvancedSecurity" is on, the PIN
+// cannot be carried to the printer and the job is refused. When "WaitMode" is "secure", the
+// dialog's own secure-print ID and password stand and only a missing or empty one is taken from the
+// job. Otherwise (no job handling, the normal one, or one the printer does not know) the job
+// becomes a secure-print job: "WaitMode" "secure", the ID of QVSecurePrintID as MFP text and the
+// PIN enciphered with the key configuration's selector, exactly as the security panel stores a
+// password. A PIN that is needed but cannot be used (QVCheckJobPassword), an ID that cannot be
+// made, or a key configuration that cannot be read refuses the job and leaves the options as they
+// were. "job-password" is removed from the options once it has been used.
 QVJobPasswordOutcome QVApplyJobPassword(int* numOptions, cups_option_t** options,
                                         std::string_view user, std::string_view jobId,
                                         const QVKeyConfigLoader& loadKeyConfig);

@@ -18,7 +18,7 @@
 
 #include "filter/input-stream.h"
 #include "filter/job-pass.h"
-#include "filter/job-password.h"
+#include "filter/job-preparation.h"
 #include "valuecodec/key-config.h"
 
 namespace {
@@ -81,19 +81,20 @@ int main(int argc, char* argv[]) {
   QVInputStream input(job.input_fd);
   const QVJobIdentity identity{argv[3], argv[2]};
 
-  // 2. Options; a PIN from the print dialog makes the job a secure-print job,
-  //    or stops it when it cannot be used, so that it never prints unheld.
+  // 2. Options: entries typed into the dialog, a PIN, and what a held job
+  //    needs; a job that cannot be held as it asks stops here, before any
+  //    output, so that it never prints unheld.
   job.num_options = cupsParseOptions(argv[5], 0, &job.options);
-  const QVJobPasswordOutcome pin =
-      QVApplyJobPassword(&job.num_options, &job.options, argv[2], argv[1],
-                         [] { return QVLoadKeyConfig(QVKeyConfigPath()); });
-  if (pin.action == QVJobPasswordAction::kRefused) {
-    std::fprintf(stderr, "ERROR: %s\n", pin.message.c_str());
+  const QVJobPreparation prepared =
+      QVPrepareJobOptions(&job.num_options, &job.options, argv[2], argv[1],
+                          [] { return QVLoadKeyConfig(QVKeyConfigPath()); });
+  if (prepared.refused) {
+    std::fprintf(stderr, "ERROR: %s\n", prepared.message.c_str());
     return 1;
   }
-  if (pin.action == QVJobPasswordAction::kSecurePrint && !pin.id.empty()) {
+  if (!prepared.heldID.empty()) {
     std::fprintf(stderr, "INFO: Held at the printer for secure print under the ID \"%s\"\n",
-                 pin.id.c_str());
+                 prepared.heldID.c_str());
   }
 
   // 3. PPD.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "filter/held-job-rule.h"
 #include "filter/job-password.h"
 #include "printer-app/driver.h"
 #include "printer-app/feature-code.h"
@@ -103,6 +104,25 @@ std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId,
   // overwritten: another holder of the same text may still use it.
   cupsFreeOptions(count, options);
   return error;
+}
+
+// Holds the job to the rule QVFilter holds every job to: what its handling asks
+// for, it carries (a secure-print ID from the user's name when none was
+// given), or it does not print. Returns why not.
+std::string ApplyHeldJobRule(QVPreparedJob& prepared, int jobId) {
+  cups_option_t* options = nullptr;
+  int count = prepared.options.toCups(&options);
+  const QVHeldJobOutcome outcome =
+      QVEnforceHeldJobRule(&count, &options, prepared.user, std::to_string(jobId));
+  if (!outcome.refused) {
+    QVJobOptions applied;
+    for (int i = 0; i < count; ++i) {
+      applied.set(options[i].name, options[i].value);
+    }
+    prepared.options = std::move(applied);
+  }
+  cupsFreeOptions(count, options);
+  return outcome.refused ? outcome.message : std::string();
 }
 
 }  // namespace
@@ -256,6 +276,10 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
                          *mode == "store" ? "Stored" : "Printed and stored",
                          std::to_string(std::stoul(settings.boxNumber.value_or("0"))).c_str());
     }
+  }
+  if (const std::string error = ApplyHeldJobRule(prepared, job_id); !error.empty()) {
+    QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, error);
+    return false;
   }
 
   // 3. The PPD's feature code for the marked options, as pstops emits it.

@@ -38,6 +38,20 @@ SYSTEM_SERVER_BIN = "/usr/lib/cups"
 SYSTEM_DATA_DIR = "/usr/share/cups"
 # What an installed copy of this driver puts into CUPS's folders.
 INSTALLED_DRIVER = {"filter": {"QVFilter"}, "model": {"talverin"}}
+
+# The job attributes only the job's owner and the administrators may see: the
+# scheduler's own defaults, the PIN, and the security entries, whether typed
+# into the print dialog's custom options or written by the security panel. The
+# same lines are the setup the user guide and README.Debian give.
+PRIVATE_JOB_VALUES = (
+    "job-name job-originating-host-name job-originating-user-name phone job-password "
+    "QVSecureID QVSecurePassword QVBoxFileName QVBoxNumber QVUserName QVUserPassword "
+    "QVSectionName QVSectionPassword "
+    "talverin.printers.770.secureName talverin.printers.770.secureKey "
+    "talverin.printers.770.boxFileName talverin.printers.770.boxNumber "
+    "talverin.printers.770.userName talverin.printers.770.userKey "
+    "talverin.printers.770.sectionName talverin.printers.770.sectionKey "
+    "talverin.printers.770.loginName")
 START_TIMEOUT = 30.0
 JOB_TIMEOUT = 60.0
 
@@ -170,6 +184,13 @@ BrowseLocalProtocols none
 WebInterface No
 {set_env}DefaultPolicy private
 <Policy private>
+  JobPrivateAccess default
+  JobPrivateValues {PRIVATE_JOB_VALUES}
+  <Limit Get-Job-Attributes Get-Jobs>
+    AuthType Default
+    Require valid-user
+    Order deny,allow
+  </Limit>
   <Limit All>
     Order allow,deny
     Allow all

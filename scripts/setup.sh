@@ -11,7 +11,7 @@ packages=(
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
   libpappl-dev libavahi-client-dev libjpeg-dev cups-ipp-utils poppler-utils chromium
   libgtk-4-dev adwaita-icon-theme fonts-dejavu-core xvfb xauth
-  python3 xxd time openssl strace ghostscript
+  python3 python3-gi gir1.2-gtk-4.0 xxd time openssl strace ghostscript
   dpkg-dev file lintian desktop-file-utils appstream fonts-ipafont-gothic
   clang libclang-rt-14-dev llvm-14 valgrind
 )

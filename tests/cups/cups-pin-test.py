@@ -130,11 +130,14 @@ class Client:
                               text=True)
 
     def print_job(self, queue, document, user, pin, encryption=None, options=()):
-        """Submits the document; the job id, or None when the scheduler refused it."""
+        """Submits the document; the job id, or None when the scheduler refused it
+        (its reason is then in `refusal`)."""
+        self.refusal = None
         result = self.run("print", queue, document, user, "PIN job",
                           pin.hex() if pin is not None else "-", encryption or "-",
                           *[f"{name}={value}" for name, value in options])
         if result.returncode == 3:
+            self.refusal = result.stdout.strip()
             return None
         if result.returncode != 0:
             raise RuntimeError("ipp-job-client print failed: " + result.stdout + result.stderr)
@@ -245,16 +248,20 @@ def check_dialog_first(cups, client, document):
 
 
 def check_stopped_jobs(cups, client, document):
-    """Jobs whose PIN cannot be used end without printing anything."""
+    """Jobs whose PIN cannot be used end without printing anything: the filter
+    stops them with its message, or the scheduler refuses them for the reason
+    given (None: the scheduler must take the job, so that the filter's own
+    check is what is tested)."""
     cases = [
-        ("a sha2-hashed PIN", hashlib.sha256(b"4711").digest(), "sha2-256", False, "hashed"),
-        ("a PIN with a control byte", b"47\x0111", None, False, "does not take"),
-        ("a PIN with a zero byte", b"4711\x00", None, False, "holds a zero byte"),
+        ("a sha2-hashed PIN", hashlib.sha256(b"4711").digest(), "sha2-256", False, "hashed",
+         "job-password-encryption"),
+        ("a PIN with a control byte", b"47\x0111", None, False, "does not take", None),
+        ("a PIN with a zero byte", b"4711\x00", None, False, "holds a zero byte", None),
         ("a key configuration lp cannot read", b"4711", None, True,
-         cups.key_config + ": cannot read the file: Permission denied"),
+         cups.key_config + ": cannot read the file: Permission denied", None),
     ]
     failures = 0
-    for number, (name, pin, encryption, lock, says) in enumerate(cases):
+    for number, (name, pin, encryption, lock, says, refusal) in enumerate(cases):
         queue = f"pin-stopped-{number}"
         cups.add_model_queue(queue)
         cups.lock_keys(lock)
@@ -266,9 +273,16 @@ def check_stopped_jobs(cups, client, document):
         problems = []
         if cups.device_file(queue) is not None:
             problems.append("something reached the device file")
-        if state == "completed":
+        if job is None:
+            if refusal is None:
+                problems.append(f"the scheduler refused the job, so the filter's check never ran: "
+                                f"{client.refusal}")
+            elif refusal not in (client.refusal or ""):
+                problems.append(f"the scheduler refused the job for another reason than "
+                                f"{refusal!r}: {client.refusal}")
+        elif state == "completed":
             problems.append("the job completed")
-        elif job is not None and says not in cups.log_text(job):
+        elif says not in cups.log_text(job):
             problems.append(f"no message saying {says!r}:\n{cups.log_text(job)}")
         failures += base.report(f"{name} stops the job ({state})", problems)
     return failures

@@ -107,8 +107,9 @@ TEST(BadSettings, HugeAndMalformedValuesKeepTheHeaderWellFormed) {
            huge,
        names("doc") + "@PJL SET BOXHOLD = STORE\n@PJL SET BOXNUM = 1\n@PJL SET BOXFILENAME = \"" +
            std::string(1023, 'w') + "\"\n"},
-      {"malformed MFP", "QVSectionManagement=true talverin.printers.770.sectionName=:",
-       names("doc") + "@PJL SET QVSECTIONNAME = \"\"\n"},
+      // The unpaired ":" decodes to nothing.
+      {"malformed MFP", "QVSectionManagement=true talverin.printers.770.sectionName=31:",
+       names("doc") + "@PJL SET QVSECTIONNAME = \"1\"\n"},
       // "%%" decodes to "E" and the unpaired "%" to nothing.
       {"malformed user name", "QVAuthentication=true talverin.printers.770.userName=%%%",
        names("doc") + "@PJL SET BOXHOLDTYPE = PRIVATE\n@PJL SET QVUSERNAME = \"E\"\n"},
@@ -144,7 +145,8 @@ TEST(BadSettings, KeysThatAreNot72BytesStopTheJob) {
        "QVAuthentication=true talverin.printers.770.userName=31 "
        "talverin.printers.770.userKey=3g3"},
       {"short section key", "talverin.printers.770.sectionKey",
-       "QVSectionManagement=true talverin.printers.770.sectionKey=3431"},
+       "QVSectionManagement=true talverin.printers.770.sectionName=31 "
+       "talverin.printers.770.sectionKey=3431"},
   };
   for (const auto& c : cases) {
     const FilterRun run = RunFilter({JobArgs(c.options), "%!PS\n"});

@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      kOwnPjlStart + "@PJL ENTER LANGUAGE = PCL\n\033E\n"},
                     kNoSwitch, 1},
         FailureCase{"OwnPjlSwitchTooFarNeedingHeader",
-                    FilterInvocation{JobArgs("QVAuthentication=true"),
+                    FilterInvocation{JobArgs("QVAuthentication=true "
+                                             "talverin.printers.770.userName=6164"),
                                      kOwnPjlStart + kLongPreamble + kEnter + "%!PS\n"},
                     kNoSwitch, 1},
         FailureCase{"EmptyJob", FilterInvocation{JobArgs(""), ""}, "ERROR: Empty print file!\n",

@@ -158,11 +158,14 @@ TEST(ApplyJobPassword, TheDialogsOwnSettingsComeFirst) {
     const char* id;   // the decoded ID afterwards
     const char* pin;  // the deciphered password afterwards
   } cases[] = {
-      {"box storage", "WaitMode=store job-password=4711", QVJobPasswordAction::kDialogSettings,
-       nullptr, nullptr},
-      {"proof printing, even with a hashed PIN",
+      {"box storage cannot carry a PIN", "WaitMode=store job-password=4711",
+       QVJobPasswordAction::kRefused, nullptr, nullptr},
+      {"proof printing cannot carry a PIN, hashed or not",
        "WaitMode=ProofMode job-password=x job-password-encryption=md5",
-       QVJobPasswordAction::kDialogSettings, nullptr, nullptr},
+       QVJobPasswordAction::kRefused, nullptr, nullptr},
+      {"advanced security mode sends no password",
+       "WaitMode=secure QVAdvancedSecurity=TRUE job-password=4711", QVJobPasswordAction::kRefused,
+       nullptr, nullptr},
       {"secure print with ID and password",
        "WaitMode=secure " + id + " " + key + " job-password=4711",
        QVJobPasswordAction::kDialogSettings, "12345", "9999"},

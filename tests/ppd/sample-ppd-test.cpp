@@ -195,6 +195,49 @@ TEST(SamplePPD, OffersACustomSizeRangeAndDeclaresItsTextEncoding) {
   EXPECT_STREQ(encoding->value, "ISOLatin1");
 }
 
+// The security panel's entries, for dialogs that read PPDs: in the panel's
+// order inside the Security group, each a custom option with one text or
+// password parameter (what GTK's dialog shows as an entry field, masked for a
+// password) and "None" as its default.
+TEST(SamplePPD, DeclaresTheSecurityEntriesAsCustomOptionsInPanelOrder) {
+  PPDHandle ppd = OpenSamplePPD();
+  ASSERT_NE(ppd, nullptr);
+  ppd_group_t* security = nullptr;
+  for (int i = 0; i < ppd->num_groups; ++i) {
+    if (std::string(ppd->groups[i].name) == "Security") {
+      security = &ppd->groups[i];
+    }
+  }
+  ASSERT_NE(security, nullptr);
+  std::vector<std::string> order;
+  for (int i = 0; i < security->num_options; ++i) {
+    order.emplace_back(security->options[i].keyword);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "WaitMode", "QVSecureID", "QVSecurePassword", "QVBoxFileName", "QVBoxNumber",
+                       "QVAuthentication", "QVUserName", "QVUserPassword", "QVSectionManagement",
+                       "QVSectionName", "QVSectionPassword", "QVAdvancedSecurity"}));
+  const struct {
+    const char* option;
+    ppd_cptype_t type;
+  } entries[] = {
+      {"QVSecureID", PPD_CUSTOM_STRING},    {"QVSecurePassword", PPD_CUSTOM_PASSWORD},
+      {"QVBoxFileName", PPD_CUSTOM_STRING}, {"QVBoxNumber", PPD_CUSTOM_STRING},
+      {"QVUserName", PPD_CUSTOM_STRING},    {"QVUserPassword", PPD_CUSTOM_PASSWORD},
+      {"QVSectionName", PPD_CUSTOM_STRING}, {"QVSectionPassword", PPD_CUSTOM_PASSWORD},
+  };
+  for (const auto& entry : entries) {
+    ppd_option_t* option = ppdFindOption(ppd.get(), entry.option);
+    ASSERT_NE(option, nullptr) << entry.option;
+    EXPECT_EQ(std::string(option->defchoice), "None") << entry.option;
+    EXPECT_EQ(ChoiceKeywords(option), (std::vector<std::string>{"None", "Custom"})) << entry.option;
+    ppd_coption_t* custom = ppdFindCustomOption(ppd.get(), entry.option);
+    ASSERT_NE(custom, nullptr) << entry.option;
+    ASSERT_EQ(cupsArrayCount(custom->params), 1) << entry.option;
+    EXPECT_EQ(ppdFirstCustomParam(custom)->type, entry.type) << entry.option;
+  }
+}
+
 struct ConstraintCase {
   const char* name;
   std::vector<std::pair<const char*, const char*>> marks;
@@ -249,7 +292,20 @@ INSTANTIATE_TEST_SUITE_P(
         ConstraintCase{"InterleaveTrayWithoutInterleave", {{"OHPOpTray", "Tray2"}}, true},
         ConstraintCase{"ProofModeUncollated", {{"WaitMode", "proofmode"}}, true},
         ConstraintCase{
-            "ProofModeCollated", {{"WaitMode", "proofmode"}, {"QVCollate", "True"}}, false}),
+            "ProofModeCollated", {{"WaitMode", "proofmode"}, {"QVCollate", "True"}}, false},
+        ConstraintCase{"SecureIDPrintingNormally", {{"QVSecureID", "Custom"}}, true},
+        ConstraintCase{
+            "SecureIDSecurePrint", {{"QVSecureID", "Custom"}, {"WaitMode", "secure"}}, false},
+        ConstraintCase{
+            "BoxNumberSecurePrint", {{"QVBoxNumber", "Custom"}, {"WaitMode", "secure"}}, true},
+        ConstraintCase{"BoxNumberStoreAndPrint",
+                       {{"QVBoxNumber", "Custom"}, {"WaitMode", "storeprint"}},
+                       false},
+        ConstraintCase{"UserPasswordWithoutAuthentication", {{"QVUserPassword", "Custom"}}, true},
+        ConstraintCase{"UserPasswordWithAuthentication",
+                       {{"QVUserPassword", "Custom"}, {"QVAuthentication", "True"}},
+                       false},
+        ConstraintCase{"SectionNameWithoutManagement", {{"QVSectionName", "Custom"}}, true}),
     [](const testing::TestParamInfo<ConstraintCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -24,6 +24,11 @@ struct EntryRowCase {
   bool required;
 };
 
+// Kept beside the behaviour tests for what they do not reach: the neutral
+// answers for keys outside the table and for no key, the end row, and the
+// widths and types of the entries whose limits no behaviour test reaches (the
+// secure-print password, the section name and password), which QVFilter applies to the
+// values typed into a print dialog's custom options as well.
 TEST(EditInfTableTest, AccessorsAnswerEachEntryAndNeutralValuesForOtherKeys) {
   const EntryRowCase cases[] = {
       {"talverin.printers.770.secureName", 1, 8, false, true},
