@@ -30,7 +30,10 @@ find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
 add_library(Qv::gtk4 ALIAS PkgConfig::GTK4)
 
-# The Printer Application: PAPPL (libpappl-dev) and libjpeg for JPEG documents.
+# The Printer Application: PAPPL (libpappl-dev), libjpeg and libpng for
+# pictures, zlib for the image data it sends.
 pkg_check_modules(PAPPL REQUIRED IMPORTED_TARGET pappl)
 add_library(Qv::pappl ALIAS PkgConfig::PAPPL)
 find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)

@@ -54,6 +54,17 @@ std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId)
 
 }  // namespace
 
+std::string QVUnquoteAttributeString(const char* quoted) {
+  std::string text;
+  for (const char* p = quoted; *p != '\0'; ++p) {
+    if (*p == '\\' && p[1] != '\0') {
+      ++p;
+    }
+    text += *p;
+  }
+  return text;
+}
+
 void QVFailJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& message) {
   papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
   papplJobSetMessage(job, "%s", message.c_str());
@@ -100,8 +111,13 @@ QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* o
   const char* box = cupsGetOption(kQVBoxNumber, options->num_vendor, options->vendor);
   if (box != nullptr && std::strcmp(box, "0") != 0 && *box != '\0') {
     settings.boxNumber = box;
-    if (const char* name = cupsGetOption(kQVBoxFileName, options->num_vendor, options->vendor)) {
-      settings.boxFileName = name;
+    // The job's own value as sent; PAPPL's vendor option holds it (or the
+    // printer's default) quoted for display, backslashes added.
+    if (auto name = JobText(job, kQVBoxFileName)) {
+      settings.boxFileName = std::move(name);
+    } else if (const char* quoted =
+                   cupsGetOption(kQVBoxFileName, options->num_vendor, options->vendor)) {
+      settings.boxFileName = QVUnquoteAttributeString(quoted);
     }
     const char* store = cupsGetOption(kQVStoreAndPrint, options->num_vendor, options->vendor);
     settings.storeAndPrint = store != nullptr && std::strcmp(store, "true") == 0;

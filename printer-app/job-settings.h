@@ -25,6 +25,10 @@ struct QVPreparedJob {
   double areaHeight = 0;
 };
 
+// A value as ippAttributeString writes it (a backslash before each
+// backslash, quote and bracket), back as it was sent.
+std::string QVUnquoteAttributeString(const char* quoted);
+
 // Reads the job's settings from its attributes and PAPPL's job options.
 QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* options);
 

@@ -16,6 +16,7 @@
 #include "printer-app/job-hooks.h"
 #include "printer-app/printer-app.h"
 #include "printer-app/system-setup.h"
+#include "printer-app/upload-limit.h"
 
 int main(int argc, char* argv[]) {
   // 1. A reader that went away must not end the application.
@@ -25,6 +26,9 @@ int main(int argc, char* argv[]) {
   static QVPrinterApp app;
   QVUseStateDirectoryForSocket();
   QVInstallJobHooks(&app);
+  if (!QVInstallUploadLimit(&app)) {
+    return 1;
+  }
 
   // 3. PAPPL's command line and server. The web interface needs a footer:
   //    PAPPL's page footer does not cope with none.

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev cups cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
-  libpappl-dev libjpeg-dev cups-ipp-utils poppler-utils chromium
+  libpappl-dev libjpeg-dev libpng-dev zlib1g-dev ghostscript cups-ipp-utils poppler-utils chromium
   libgtk-4-dev adwaita-icon-theme fonts-dejavu-core xvfb xauth
   python3 xxd time openssl strace
   dpkg-dev file lintian
