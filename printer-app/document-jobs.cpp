@@ -43,13 +43,14 @@ bool JobCanceled(void* job) {
   return papplJobIsCanceled(static_cast<pappl_job_t*>(job));
 }
 
-// Ends a pass that could not finish: a cancelled job ends as cancelled by its
-// user (PAPPL makes it so when the pass returns false), any other with
-// `message` as its reason. Returns false.
+// Ends a pass that could not finish. A cancelled job is no failure: the pass
+// answers true and PAPPL ends the job as cancelled by its user (an answer of
+// false would show it aborted until PAPPL is done with it). Any other job
+// gets `message` as its reason, and the answer is false.
 bool StopJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& message) {
   if (papplJobIsCanceled(job)) {
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Stopped: the job was canceled.");
-    return false;
+    return true;
   }
   QVFailJob(job, reason, message);
   return false;
@@ -253,8 +254,8 @@ bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
   const std::string failure = QVRunBoundedChild(argv, ps.fd, app.converterLimits, JobCanceled, job);
   bool printed = false;
   if (!failure.empty()) {
-    StopJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
-            "The PDF document cannot be printed: " + failure + ".");
+    printed = StopJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+                      "The PDF document cannot be printed: " + failure + ".");
   } else {
     // 3. The PostScript through the job pass, as for a PostScript document.
     FdCloser converted{open(ps_name, O_RDONLY | O_CLOEXEC)};
@@ -339,7 +340,7 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   (void)page;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
   if (raster == nullptr) {
-    return false;
+    return papplJobIsCanceled(job);
   }
   const auto& header = options->header;
   if (header.cupsBitsPerPixel != 8 && header.cupsBitsPerPixel != 1) {
@@ -367,10 +368,11 @@ bool QVRasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   (void)device;
   (void)y;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
-  if (raster != nullptr) {
-    raster->writer->writeRow(line, raster->bytesPerLine);
+  if (raster == nullptr) {
+    return papplJobIsCanceled(job);
   }
-  return raster != nullptr;
+  raster->writer->writeRow(line, raster->bytesPerLine);
+  return true;
 }
 
 bool QVRasterEndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
@@ -380,7 +382,7 @@ bool QVRasterEndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   (void)page;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
   if (raster == nullptr) {
-    return false;
+    return papplJobIsCanceled(job);
   }
   if (!raster->writer->endPage()) {
     return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
@@ -394,7 +396,7 @@ bool QVRasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   std::unique_ptr<RasterJob> raster(static_cast<RasterJob*>(papplJobGetData(job)));
   papplJobSetData(job, nullptr);
   if (!raster) {
-    return false;
+    return papplJobIsCanceled(job);
   }
   raster->writer->end();
   raster->writer.reset();
