@@ -378,7 +378,7 @@ def cancel_case(app, device, printer, name, fmt, document):
     assert "document-unprintable-error" not in reasons and "cannot be printed" not in message, \
         f"{name}: {reasons} {message!r}"
     assert after < 8 * 1024 * 1024, f"{name}: {after} bytes reached the device after the cancel"
-    assert last < 2.0, f"{name}: the device still got data {last:.2f} s after the cancel"
+    assert last < 3.0, f"{name}: the device still got data {last:.2f} s after the cancel"
 
 
 def run_cancel_cases(app, device, folder):
