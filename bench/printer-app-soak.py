@@ -286,6 +286,7 @@ class Soak:
                 record["before"] = state
             else:
                 record["caught"] = True
+        self.memory[-1]["end"] = resident_kib(self.memory[-1]["pid"])
         start = time.monotonic()
         self.app.process.send_signal(signal.SIGTERM)
         try:
@@ -295,7 +296,6 @@ class Soak:
             os.killpg(self.app.process.pid, signal.SIGKILL)
             self.app.process.wait()
         self.stop_seconds = time.monotonic() - start
-        self.finish_memory()
         env_app = self.app
         env_app.process = subprocess.Popen(
             [os.path.join(self.args.source, "scripts", "run-printer-app.sh"), str(self.port),
@@ -308,12 +308,11 @@ class Soak:
         env_app.wait_ready()
         with self.lock:
             self.run_start = len(self.records)
-        self.memory.append([0, 0, 0])
+        self.memory.append({"pid": env_app.process.pid, "early": 0, "peak": 0, "end": 0})
         self.running.set()
 
     def finish_memory(self):
-        if self.memory:
-            self.memory[-1][2] = self.memory[-1][2] or resident_kib(self.app.process.pid)
+        self.memory[-1]["end"] = resident_kib(self.memory[-1]["pid"]) or self.memory[-1]["end"]
 
     def watch(self, total):
         """Memory samples, the stall watchdog and the deadline."""
@@ -323,14 +322,13 @@ class Soak:
         printer = self.ipp.Printer(self.port)
         while True:
             time.sleep(1)
-            rss = resident_kib(self.app.process.pid)
             current = self.memory[-1]
-            current[1] = max(current[1], rss)
-            current[2] = rss
+            rss = resident_kib(current["pid"])
+            current["peak"] = max(current["peak"], rss)
             with self.lock:
                 submitted = len(self.records)
-            if not current[0] and submitted >= self.run_start + min(50, total // 4):
-                current[0] = rss
+            if rss and not current["early"] and submitted >= self.run_start + min(50, total // 4):
+                current["early"] = rss
             try:
                 done = sum(1 for _, state in printer.jobs("completed"))
             except OSError:
@@ -402,7 +400,7 @@ class Soak:
     def run(self):
         self.app = self.start_app()
         self.port = self.app.port
-        self.memory.append([0, 0, 0])
+        self.memory.append({"pid": self.app.process.pid, "early": 0, "peak": 0, "end": 0})
         self.run_start = 0
         self.finished = threading.Event()
         try:
@@ -453,7 +451,8 @@ class Soak:
               + ", ".join(f"{n} {k}" for k, n in sorted(kinds.items())))
         print(f"all ended in {wall:.1f} s: {len(self.records) / wall:.1f} jobs/s; "
               f"stop on SIGTERM took {self.stop_seconds:.1f} s")
-        for run, (early, peak, end) in enumerate(self.memory, 1):
+        for run, figures in enumerate(self.memory, 1):
+            early, peak, end = figures["early"], figures["peak"], figures["end"]
             flat = end <= early * 1.25 + 8192
             print(f"run {run}: resident memory {early / 1024:.1f} MiB after the first jobs, "
                   f"peak {peak / 1024:.1f} MiB, end {end / 1024:.1f} MiB "
