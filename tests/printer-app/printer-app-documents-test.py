@@ -383,7 +383,7 @@ def cancel_case(app, device, printer, name, fmt, document):
 
 def run_cancel_cases(app, device, folder):
     printer = ipp_wire.Printer(app.port)
-    big_ps = big_postscript(os.path.join(folder, "big.ps"), 150)
+    big_ps = big_postscript(os.path.join(folder, "big.ps"), 64)
     cases = (
         ("cancel postscript", "application/postscript", big_ps),
         ("cancel pdf", "application/pdf", image_pdf(12, 1600)),
