@@ -325,18 +325,15 @@ bool QVRasterStartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_devic
   if (!QVPrepareJob(*AppOf(job), job, options, raster->prepared)) {
     return false;
   }
-  if (!raster->pass.start(raster->prepared, device, job)) {
-    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
-  }
-  raster->writer = std::make_unique<QVPostScriptImageWriter>(raster->pass.input());
-  raster->writer->begin(raster->prepared.title, raster->prepared.featureCode);
+  // The job pass starts with the first page PAPPL accepts, so a job whose
+  // first page is refused sends nothing to the device.
+  (void)device;
   papplJobSetData(job, raster.release());
   return true;
 }
 
 bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
                        unsigned page) {
-  (void)device;
   (void)page;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
   if (raster == nullptr) {
@@ -348,11 +345,26 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
               "Only gray raster pages can be printed.");
     return false;
   }
+  // No paper needs more samples than a 200-inch page at 1200 dpi; more would
+  // not even fit the image operator's integers.
+  constexpr unsigned kMaxRasterSamples = 240000;
+  if (header.cupsWidth > kMaxRasterSamples || header.cupsHeight > kMaxRasterSamples) {
+    QVFailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+              "The raster page is larger than any paper the printer takes.");
+    return false;
+  }
   // The raster covers the whole page, its first line at the top. A page size
   // the header leaves out, or one no paper has, is the job's paper.
   const auto page_size = [](unsigned points, double paper) {
     return points > 0 && points <= kMaxPagePoints ? static_cast<double>(points) : paper;
   };
+  if (!raster->writer) {
+    if (!raster->pass.start(raster->prepared, device, job)) {
+      return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
+    }
+    raster->writer = std::make_unique<QVPostScriptImageWriter>(raster->pass.input());
+    raster->writer->begin(raster->prepared.title, raster->prepared.featureCode);
+  }
   const double width = page_size(header.PageSize[0], raster->prepared.pageWidth);
   const double length = page_size(header.PageSize[1], raster->prepared.pageLength);
   raster->bytesPerLine = header.cupsBytesPerLine;
@@ -368,7 +380,7 @@ bool QVRasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   (void)device;
   (void)y;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
-  if (raster == nullptr) {
+  if (raster == nullptr || !raster->writer) {
     return papplJobIsCanceled(job);
   }
   raster->writer->writeRow(line, raster->bytesPerLine);
@@ -381,7 +393,7 @@ bool QVRasterEndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   (void)device;
   (void)page;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
-  if (raster == nullptr) {
+  if (raster == nullptr || !raster->writer) {
     return papplJobIsCanceled(job);
   }
   if (!raster->writer->endPage()) {
@@ -397,6 +409,10 @@ bool QVRasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   papplJobSetData(job, nullptr);
   if (!raster) {
     return papplJobIsCanceled(job);
+  }
+  if (!raster->writer) {
+    // No page was accepted: nothing was sent, and there is nothing to end.
+    return true;
   }
   raster->writer->end();
   raster->writer.reset();

@@ -11,7 +11,7 @@ Checked, with a file device:
   memory barely moved, and the next job prints;
 - a box file name reaches the PJL header exactly as sent;
 - a raster page claiming a page size of 0xFFFFFFFF points prints on the job's
-  paper;
+  paper, and one 300000 samples wide is refused;
 - a chunked upload that never ends is refused once it passes the size limit,
   long before the client is done, and nothing large is left in the spool.
 
@@ -321,6 +321,12 @@ def run_file_device_cases(app, args):
     assert data, "the raster page did not print"
     assert b"%%PageBoundingBox: 0 0 595 842\n" in data, postscript_of(data)[:600]
     assert b"-2147483648" not in data
+    response = printer.print_job(pwg_document(1, 300000, 2), "image/pwg-raster", name="raster wide",
+                                 job_attrs=[A4])
+    job_id = response.first("job-id")
+    assert job_id and wait_state(printer, job_id, {"aborted", "completed"}) == "aborted", response
+    assert "larger than any paper" in printer.job(job_id).first("job-state-message", "")
+    assert not app.wait_for_device_file("raster wide.prn", timeout=1), "a 300000-sample row printed"
 
     # 7. An upload that never ends: refused once past the limit (4 MiB).
     sent = [0]
