@@ -30,7 +30,8 @@ find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
 add_library(Qv::gtk4 ALIAS PkgConfig::GTK4)
 
-# The Printer Application: PAPPL (libpappl-dev) and libjpeg for JPEG documents.
+# The Printer Application: PAPPL (libpappl-dev), libjpeg and libpng for
+# pictures, zlib for the image data it sends.
 # The application steps into private functions of PAPPL whose prototypes and
 # locking it was written against (printer-app/job-hooks.h): only the versions
 # listed here are accepted. Add one only after checking those functions in its
@@ -46,3 +47,5 @@ add_library(Qv::pappl ALIAS PkgConfig::PAPPL)
 pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
 add_library(Qv::avahi_client ALIAS PkgConfig::AVAHI_CLIENT)
 find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)

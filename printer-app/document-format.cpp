@@ -15,6 +15,10 @@ bool QVDocumentIs(QVDocumentKind kind, const unsigned char* head, std::size_t le
       return bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos;
     case QVDocumentKind::kJpeg:
       return length >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    case QVDocumentKind::kPng:
+      return bytes.starts_with("\211PNG\r\n\032\n");
+    case QVDocumentKind::kText:
+      return bytes.find('\0') == std::string_view::npos;
   }
   return false;
 }
@@ -27,6 +31,10 @@ const char* QVDocumentKindName(QVDocumentKind kind) {
       return "a PDF document";
     case QVDocumentKind::kJpeg:
       return "a JPEG picture";
+    case QVDocumentKind::kPng:
+      return "a PNG picture";
+    case QVDocumentKind::kText:
+      return "plain text";
   }
   return "a document";
 }

@@ -3,11 +3,11 @@
 #include "printer-app/document-jobs.h"
 
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csetjmp>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -16,8 +16,10 @@
 #include "printer-app/child-process.h"
 #include "printer-app/document-format.h"
 #include "printer-app/feature-code.h"
+#include "printer-app/image-decode.h"
 #include "printer-app/job-pass-pipe.h"
 #include "printer-app/ps-image.h"
+#include "printer-app/text-document.h"
 
 namespace {
 
@@ -26,6 +28,32 @@ QVPrinterApp* AppOf(pappl_job_t* job) {
   pappl_pr_driver_data_t data;
   papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
   return static_cast<QVPrinterApp*>(data.extension);
+}
+
+// The device's finest resolution: pictures are never sent with more samples
+// than their place on the page holds at it.
+constexpr double kDeviceDpi = 600;
+
+// The largest page a raster page may describe, in points (200 inches, the
+// largest page PostScript interpreters are required to take).
+constexpr double kMaxPagePoints = 14400;
+
+// Whether PAPPL was asked to cancel the job.
+bool JobCanceled(void* job) {
+  return papplJobIsCanceled(static_cast<pappl_job_t*>(job));
+}
+
+// Ends a pass that could not finish. A cancelled job is no failure: the pass
+// answers true and PAPPL ends the job as cancelled by its user (an answer of
+// false would show it aborted until PAPPL is done with it). Any other job
+// gets `message` as its reason, and the answer is false.
+bool StopJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& message) {
+  if (papplJobIsCanceled(job)) {
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Stopped: the job was canceled.");
+    return true;
+  }
+  QVFailJob(job, reason, message);
+  return false;
 }
 
 // Closes a file descriptor.
@@ -74,9 +102,8 @@ int OpenDocument(QVPrinterApp& app, pappl_job_t* job, QVDocumentKind kind) {
 bool PassPostScript(pappl_job_t* job, const QVPreparedJob& prepared, int fd,
                     pappl_device_t* device) {
   QVJobPassPipe pass;
-  if (!pass.start(prepared, device)) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
-    return false;
+  if (!pass.start(prepared, device, job)) {
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
   }
   bool written = false;
   {
@@ -85,76 +112,91 @@ bool PassPostScript(pappl_job_t* job, const QVPreparedJob& prepared, int fd,
   }
   const bool finished = pass.finish();
   if (!written || !finished) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
-    return false;
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
   }
   papplJobSetImpressionsCompleted(job, 1);
   return true;
 }
 
-// Whether PAPPL was asked to cancel the job.
-bool JobCanceled(void* job) {
-  return papplJobIsCanceled(static_cast<pappl_job_t*>(job));
+// The limits a picture for this job is decoded within: the system's
+// advertised size limits, and reduction to what its place on the page holds.
+QVImageLimits PictureLimits(pappl_job_t* job, const QVPreparedJob& prepared) {
+  QVImageLimits limits;
+  int max_width = 0;
+  int max_height = 0;
+  const std::size_t max_bytes = papplSystemGetMaxImageSize(
+      papplPrinterGetSystem(papplJobGetPrinter(job)), &max_width, &max_height);
+  if (max_width > 0) {
+    limits.maxWidth = max_width;
+  }
+  if (max_height > 0) {
+    limits.maxHeight = max_height;
+  }
+  if (max_bytes > 0) {
+    limits.maxBytes = std::min(limits.maxBytes, max_bytes);
+  }
+  limits.targetWidth =
+      std::max(1, static_cast<int>(std::ceil(prepared.areaWidth / 72 * kDeviceDpi)));
+  limits.targetHeight =
+      std::max(1, static_cast<int>(std::ceil(prepared.areaHeight / 72 * kDeviceDpi)));
+  limits.canceled = JobCanceled;
+  limits.cancelData = job;
+  return limits;
 }
 
-// Reads a JPEG picture as 8-bit gray rows; libjpeg's errors end the read
-// through `jump` instead of the process.
-struct JpegError {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-void JpegErrorExit(j_common_ptr info) {
-  auto* error = reinterpret_cast<JpegError*>(info->err);
-  (*info->err->format_message)(info, error->message);
-  std::longjmp(error->jump, 1);
-}
+// Decodes a picture with `decode` and prints it as one page fitted into the
+// imageable area.
+bool PrintPicture(pappl_job_t* job, pappl_device_t* device, QVPrinterApp& app, QVDocumentKind kind,
+                  std::string (*decode)(FILE*, const QVImageLimits&, QVGrayImage&)) {
+  // 1. Settings, then the whole picture decoded before anything is sent.
+  pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 1, false);
+  QVPreparedJob prepared;
+  const bool ready = QVPrepareJob(app, job, options, prepared);
+  papplJobDeletePrintOptions(options);
+  if (!ready) {
+    return false;
+  }
+  FdCloser fd{OpenDocument(app, job, kind)};
+  if (fd.fd < 0) {
+    return false;
+  }
+  FILE* file = fdopen(fd.fd, "rb");
+  if (file == nullptr) {
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job's document cannot be read.");
+  }
+  fd.fd = -1;
+  QVGrayImage image;
+  const std::string problem = decode(file, PictureLimits(job, prepared), image);
+  std::fclose(file);
+  if (!problem.empty()) {
+    return StopJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, problem);
+  }
 
-// A decoded gray picture.
-struct GrayImage {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> pixels;
-};
-
-// Decodes the JPEG in `file` into `image` within `maxBytes` of pixels.
-// Returns the empty string, or why it cannot.
-std::string DecodeJpeg(FILE* file, std::size_t maxBytes, GrayImage& image) {
-  jpeg_decompress_struct info;
-  JpegError error;
-  info.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = JpegErrorExit;
-  // Only plain data lives across the jump: `image` is resized before it.
-  if (setjmp(error.jump) != 0) {
-    jpeg_destroy_decompress(&info);
-    return std::string("The JPEG picture is damaged: ") + error.message;
+  // 2. One page, the picture fitted into the imageable area.
+  QVJobPassPipe pass;
+  if (!pass.start(prepared, device, job)) {
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
   }
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
-  jpeg_read_header(&info, TRUE);
-  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-    jpeg_destroy_decompress(&info);
-    return "CMYK JPEG pictures are not supported.";
+  QVPostScriptImageWriter writer(pass.input());
+  writer.begin(prepared.title, prepared.featureCode);
+  writer.beginPage(prepared.pageWidth, prepared.pageLength,
+                   QVFitImage(image.width, image.height, prepared.areaX, prepared.areaY,
+                              prepared.areaWidth, prepared.areaHeight),
+                   image.width, image.height, 8);
+  for (int y = 0; y < image.height; ++y) {
+    if (y % 64 == 0 && papplJobIsCanceled(job)) {
+      break;
+    }
+    writer.writeRow(image.pixels.data() + static_cast<std::size_t>(y) * image.width,
+                    static_cast<std::size_t>(image.width));
   }
-  info.out_color_space = JCS_GRAYSCALE;
-  jpeg_calc_output_dimensions(&info);
-  const std::size_t bytes = static_cast<std::size_t>(info.output_width) * info.output_height;
-  if (info.output_width == 0 || info.output_height == 0 || bytes > maxBytes) {
-    jpeg_destroy_decompress(&info);
-    return "The JPEG picture is larger than the printer takes.";
+  const bool page_written = writer.endPage();
+  writer.end();
+  if (!pass.finish() || !page_written || papplJobIsCanceled(job)) {
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
   }
-  image.width = static_cast<int>(info.output_width);
-  image.height = static_cast<int>(info.output_height);
-  image.pixels.resize(bytes);
-  jpeg_start_decompress(&info);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row =
-        image.pixels.data() + static_cast<std::size_t>(info.output_scanline) * info.output_width;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return {};
+  papplJobSetImpressionsCompleted(job, 1);
+  return true;
 }
 
 // The state of one raster job between its callbacks.
@@ -220,15 +262,15 @@ bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
       QVRunBoundedChild(command, ps.fd, app.converterLimits, JobCanceled, job);
   bool printed = false;
   if (!failure.empty()) {
-    QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
-              "The PDF document cannot be printed: " + failure + ".");
+    printed = StopJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+                      "The PDF document cannot be printed: " + failure + ".");
   } else {
     // 3. The PostScript through the job pass, as for a PostScript document.
     FdCloser converted{open(ps_name, O_RDONLY | O_CLOEXEC)};
     struct stat info;
     if (converted.fd < 0 || fstat(converted.fd, &info) != 0 || info.st_size == 0) {
-      QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
-                "The PDF document gave no PostScript.");
+      StopJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+              "The PDF document gave no PostScript.");
     } else {
       printed = PassPostScript(job, prepared, converted.fd, device);
     }
@@ -238,61 +280,51 @@ bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
 }
 
 bool QVFilterJpeg(pappl_job_t* job, pappl_device_t* device, void* data) {
+  return PrintPicture(job, device, *static_cast<QVPrinterApp*>(data), QVDocumentKind::kJpeg,
+                      QVDecodeJpeg);
+}
+
+bool QVFilterPng(pappl_job_t* job, pappl_device_t* device, void* data) {
+  return PrintPicture(job, device, *static_cast<QVPrinterApp*>(data), QVDocumentKind::kPng,
+                      QVDecodePng);
+}
+
+bool QVFilterText(pappl_job_t* job, pappl_device_t* device, void* data) {
   QVPrinterApp& app = *static_cast<QVPrinterApp*>(data);
 
-  // 1. Settings, then the whole picture decoded before anything is sent.
-  pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 1, false);
+  // 1. Settings and document.
+  pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
   QVPreparedJob prepared;
   const bool ready = QVPrepareJob(app, job, options, prepared);
   papplJobDeletePrintOptions(options);
   if (!ready) {
     return false;
   }
-  FdCloser fd{OpenDocument(app, job, QVDocumentKind::kJpeg)};
+  FdCloser fd{OpenDocument(app, job, QVDocumentKind::kText)};
   if (fd.fd < 0) {
     return false;
   }
   FILE* file = fdopen(fd.fd, "rb");
   if (file == nullptr) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job's document cannot be read.");
-    return false;
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job's document cannot be read.");
   }
   fd.fd = -1;
-  int max_width = 0;
-  int max_height = 0;
-  const std::size_t max_bytes = papplSystemGetMaxImageSize(
-      papplPrinterGetSystem(papplJobGetPrinter(job)), &max_width, &max_height);
-  GrayImage image;
-  const std::string problem = DecodeJpeg(file, max_bytes > 0 ? max_bytes : 256u << 20, image);
-  std::fclose(file);
-  if (!problem.empty()) {
-    QVFailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, problem);
-    return false;
-  }
 
-  // 2. One page, the picture fitted into the imageable area.
+  // 2. The text laid out as it is read, through the job pass.
   QVJobPassPipe pass;
-  if (!pass.start(prepared, device)) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
-    return false;
+  if (!pass.start(prepared, device, job)) {
+    std::fclose(file);
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
   }
-  QVPostScriptImageWriter writer(pass.input());
-  writer.begin(prepared.title, prepared.featureCode);
-  writer.beginPage(prepared.pageWidth, prepared.pageLength,
-                   QVFitImage(image.width, image.height, prepared.areaX, prepared.areaY,
-                              prepared.areaWidth, prepared.areaHeight),
-                   image.width, image.height, 8);
-  for (int y = 0; y < image.height; ++y) {
-    writer.writeRow(image.pixels.data() + static_cast<std::size_t>(y) * image.width,
-                    static_cast<std::size_t>(image.width));
+  const QVTextPage page{prepared.pageWidth, prepared.pageLength, prepared.areaX,
+                        prepared.areaY,     prepared.areaWidth,  prepared.areaHeight};
+  const int pages = QVWriteTextDocument(file, pass.input(), page, prepared.title,
+                                        prepared.featureCode, JobCanceled, job);
+  std::fclose(file);
+  if (!pass.finish() || pages < 0) {
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
   }
-  writer.endPage();
-  writer.end();
-  if (!pass.finish()) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
-    return false;
-  }
-  papplJobSetImpressionsCompleted(job, 1);
+  papplJobSetImpressionsCompleted(job, pages);
   return true;
 }
 
@@ -301,23 +333,19 @@ bool QVRasterStartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_devic
   if (!QVPrepareJob(*AppOf(job), job, options, raster->prepared)) {
     return false;
   }
-  if (!raster->pass.start(raster->prepared, device)) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
-    return false;
-  }
-  raster->writer = std::make_unique<QVPostScriptImageWriter>(raster->pass.input());
-  raster->writer->begin(raster->prepared.title, raster->prepared.featureCode);
+  // The job pass starts with the first page PAPPL accepts, so a job whose
+  // first page is refused sends nothing to the device.
+  (void)device;
   papplJobSetData(job, raster.release());
   return true;
 }
 
 bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
                        unsigned page) {
-  (void)device;
   (void)page;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
   if (raster == nullptr) {
-    return false;
+    return papplJobIsCanceled(job);
   }
   const auto& header = options->header;
   if (header.cupsBitsPerPixel != 8 && header.cupsBitsPerPixel != 1) {
@@ -325,9 +353,28 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
               "Only gray raster pages can be printed.");
     return false;
   }
-  // The raster covers the whole page, its first line at the top.
-  const double width = header.PageSize[0] > 0 ? header.PageSize[0] : raster->prepared.pageWidth;
-  const double length = header.PageSize[1] > 0 ? header.PageSize[1] : raster->prepared.pageLength;
+  // No paper needs more samples than a 200-inch page at 1200 dpi; more would
+  // not even fit the image operator's integers.
+  constexpr unsigned kMaxRasterSamples = 240000;
+  if (header.cupsWidth > kMaxRasterSamples || header.cupsHeight > kMaxRasterSamples) {
+    QVFailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+              "The raster page is larger than any paper the printer takes.");
+    return false;
+  }
+  // The raster covers the whole page, its first line at the top. A page size
+  // the header leaves out, or one no paper has, is the job's paper.
+  const auto page_size = [](unsigned points, double paper) {
+    return points > 0 && points <= kMaxPagePoints ? static_cast<double>(points) : paper;
+  };
+  if (!raster->writer) {
+    if (!raster->pass.start(raster->prepared, device, job)) {
+      return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
+    }
+    raster->writer = std::make_unique<QVPostScriptImageWriter>(raster->pass.input());
+    raster->writer->begin(raster->prepared.title, raster->prepared.featureCode);
+  }
+  const double width = page_size(header.PageSize[0], raster->prepared.pageWidth);
+  const double length = page_size(header.PageSize[1], raster->prepared.pageLength);
   raster->bytesPerLine = header.cupsBytesPerLine;
   raster->writer->beginPage(width, length, QVImagePlacement{0, 0, width, length},
                             static_cast<int>(header.cupsWidth), static_cast<int>(header.cupsHeight),
@@ -341,10 +388,11 @@ bool QVRasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   (void)device;
   (void)y;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
-  if (raster != nullptr) {
-    raster->writer->writeRow(line, raster->bytesPerLine);
+  if (raster == nullptr || !raster->writer) {
+    return papplJobIsCanceled(job);
   }
-  return raster != nullptr;
+  raster->writer->writeRow(line, raster->bytesPerLine);
+  return true;
 }
 
 bool QVRasterEndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
@@ -353,10 +401,13 @@ bool QVRasterEndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   (void)device;
   (void)page;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
-  if (raster != nullptr) {
-    raster->writer->endPage();
+  if (raster == nullptr || !raster->writer) {
+    return papplJobIsCanceled(job);
   }
-  return raster != nullptr;
+  if (!raster->writer->endPage()) {
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
+  }
+  return true;
 }
 
 bool QVRasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
@@ -365,12 +416,16 @@ bool QVRasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   std::unique_ptr<RasterJob> raster(static_cast<RasterJob*>(papplJobGetData(job)));
   papplJobSetData(job, nullptr);
   if (!raster) {
-    return false;
+    return papplJobIsCanceled(job);
+  }
+  if (!raster->writer) {
+    // No page was accepted: nothing was sent, and there is nothing to end.
+    return true;
   }
   raster->writer->end();
+  raster->writer.reset();
   if (!raster->pass.finish()) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
-    return false;
+    return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
   }
   return true;
 }

@@ -13,10 +13,16 @@ bool QVPrintPostScriptFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_
 // QVPrinterApp.
 bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data);
 
-// JPEG pictures, as one image page fitted to the imageable area.
+// JPEG and PNG pictures, as one image page fitted to the imageable area
+// (PAPPL's own PNG filter is replaced: it can loop for ever on a damaged
+// file); `data` is the QVPrinterApp.
 bool QVFilterJpeg(pappl_job_t* job, pappl_device_t* device, void* data);
+bool QVFilterPng(pappl_job_t* job, pappl_device_t* device, void* data);
 
-// PWG and Apple raster pages (and pictures PAPPL rasterises), as image pages.
+// Plain text, in a fixed-width font on the job's paper.
+bool QVFilterText(pappl_job_t* job, pappl_device_t* device, void* data);
+
+// PWG and Apple raster pages, as image pages.
 bool QVRasterStartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
 bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
                        unsigned page);

@@ -8,13 +8,13 @@
 #include "filter/input-stream.h"
 #include "filter/job-pass.h"
 
-bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device) {
+bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device, pappl_job_t* job) {
   // 1. The pipe and the device stream.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     return false;
   }
-  device_ = QVOpenDeviceStream(device);
+  device_ = QVOpenDeviceStream(device, job);
   input_ = fdopen(fds[1], "w");
   if (!device_ || input_ == nullptr) {
     close(fds[0]);
@@ -38,10 +38,17 @@ bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device)
         {
           QVInputStream stream(readFd_);
           const QVJobIdentity identity{title.c_str(), user.c_str()};
-          QVRunJobPass(stream, device_.get(), count, cups_options, identity);
+          passStatus_ = QVRunJobPass(stream, device_.get(), count, cups_options, identity);
         }
         cupsFreeOptions(count, cups_options);
-        std::fflush(device_.get());
+        if (std::fflush(device_.get()) != 0) {
+          passStatus_ = 1;
+        }
+        // A job pass that stopped early (the device failed, the job was
+        // cancelled) reads no more: the writer's next write fails instead of
+        // waiting on a full pipe.
+        close(readFd_);
+        readFd_ = -1;
       });
   return true;
 }
@@ -59,5 +66,5 @@ bool QVJobPassPipe::finish() {
     readFd_ = -1;
   }
   device_.reset();
-  return !writeFailed_;
+  return !writeFailed_ && passStatus_ == 0;
 }

@@ -22,14 +22,15 @@ class QVJobPassPipe {
   ~QVJobPassPipe() { finish(); }
 
   // Starts the job pass for `prepared` onto `device`; false when the pipe or
-  // the device stream cannot be made.
-  bool start(const QVPreparedJob& prepared, pappl_device_t* device);
+  // the device stream cannot be made. Once `job` is cancelled the device
+  // takes no more data, the job pass stops and writes to input() fail.
+  bool start(const QVPreparedJob& prepared, pappl_device_t* device, pappl_job_t* job);
 
   // Where the job's PostScript goes.
   FILE* input() { return input_; }
 
   // Ends the PostScript, waits for the job pass and flushes the device.
-  // Returns false when writing the PostScript failed.
+  // Returns false when writing the PostScript or the job pass failed.
   bool finish();
 
  private:
@@ -38,4 +39,5 @@ class QVJobPassPipe {
   QVFile device_;
   std::thread thread_;
   bool writeFailed_ = false;
+  int passStatus_ = 0;
 };

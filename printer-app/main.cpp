@@ -19,6 +19,7 @@
 #include "printer-app/printer-app.h"
 #include "printer-app/service-signals.h"
 #include "printer-app/system-setup.h"
+#include "printer-app/upload-limit.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ int main(int argc, char* argv[]) {
   static QVPrinterApp app;
   QVUseStateDirectoryForSocket();
   QVInstallJobHooks(&app);
+  if (!QVInstallUploadLimit(&app)) {
+    return 1;
+  }
 
   // 4. PAPPL's command line and server. The web interface needs a footer:
   //    PAPPL's page footer does not cope with none.

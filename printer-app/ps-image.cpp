@@ -3,6 +3,7 @@
 #include "printer-app/ps-image.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -11,7 +12,17 @@ namespace {
 // structure comment.
 constexpr std::size_t kLineWidth = 76;
 
+// zlib's default level: within a few per cent of its best on scanned and
+// rendered pages, at a fraction of the time.
+constexpr int kDeflateLevel = Z_DEFAULT_COMPRESSION;
+
 }  // namespace
+
+QVPostScriptImageWriter::~QVPostScriptImageWriter() {
+  if (deflating_) {
+    deflateEnd(&zstream_);
+  }
+}
 
 void QVPostScriptImageWriter::begin(const std::string& title, const std::string& featureCode) {
   std::string safe_title;
@@ -21,7 +32,7 @@ void QVPostScriptImageWriter::begin(const std::string& title, const std::string&
   }
   std::fprintf(out_,
                "%%!PS-Adobe-3.0\n%%%%Title: (%s)\n%%%%Creator: talverin-printer-app\n"
-               "%%%%LanguageLevel: 2\n%%%%Pages: (atend)\n%%%%EndComments\n"
+               "%%%%LanguageLevel: 3\n%%%%Pages: (atend)\n%%%%EndComments\n"
                "%%%%BeginProlog\n%%%%EndProlog\n%%%%BeginSetup\n",
                safe_title.c_str());
   std::fwrite(featureCode.data(), 1, featureCode.size(), out_);
@@ -38,20 +49,64 @@ void QVPostScriptImageWriter::beginPage(double pageWidth, double pageLength,
                "gsave\n%.3f %.3f translate %.3f %.3f scale\n/DeviceGray setcolorspace\n"
                "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent %d /Decode [%s]\n"
                "   /ImageMatrix [%d 0 0 -%d 0 %d]\n"
-               "   /DataSource currentfile /ASCII85Decode filter >> image\n",
+               "   /DataSource currentfile /ASCII85Decode filter /FlateDecode filter >> image\n",
                placement.x, placement.y, placement.width, placement.height, width, height,
                bitsPerSample, bitsPerSample == 1 ? "1 0" : "0 1", width, height, height);
   pendingCount_ = 0;
   column_ = 0;
+  if (deflating_) {
+    deflateEnd(&zstream_);
+  }
+  zstream_ = z_stream{};
+  deflating_ = deflateInit(&zstream_, kDeflateLevel) == Z_OK;
+  failed_ = failed_ || !deflating_;
 }
 
 void QVPostScriptImageWriter::writeRow(const unsigned char* row, std::size_t bytes) {
-  put85(row, bytes);
+  deflateInput(row, bytes, Z_NO_FLUSH);
 }
 
-void QVPostScriptImageWriter::endPage() {
+bool QVPostScriptImageWriter::endPage() {
+  deflateInput(nullptr, 0, Z_FINISH);
+  if (deflating_) {
+    deflateEnd(&zstream_);
+    deflating_ = false;
+  }
   flush85(true);
   std::fputs("grestore\nshowpage\n", out_);
+  return !failed_;
+}
+
+// Feeds `count` bytes to the compressor and its output to the ASCII85 text;
+// Z_FINISH ends the page's stream.
+bool QVPostScriptImageWriter::deflateInput(const unsigned char* bytes, std::size_t count,
+                                           int flush) {
+  if (!deflating_) {
+    failed_ = true;
+    return false;
+  }
+  unsigned char out[16384];
+  do {
+    // zlib takes at most UINT_MAX bytes at a time.
+    const std::size_t chunk = std::min<std::size_t>(count, UINT_MAX);
+    zstream_.next_in = const_cast<unsigned char*>(bytes);
+    zstream_.avail_in = static_cast<unsigned>(chunk);
+    const int step_flush = chunk == count ? flush : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      zstream_.next_out = out;
+      zstream_.avail_out = sizeof(out);
+      status = deflate(&zstream_, step_flush);
+      if (status == Z_STREAM_ERROR) {
+        failed_ = true;
+        return false;
+      }
+      put85(out, sizeof(out) - zstream_.avail_out);
+    } while (zstream_.avail_out == 0 || (step_flush == Z_FINISH && status != Z_STREAM_END));
+    bytes += chunk;
+    count -= chunk;
+  } while (count > 0);
+  return true;
 }
 
 void QVPostScriptImageWriter::end() {

@@ -2,6 +2,8 @@
 // reach the job pass, which only takes PostScript.
 #pragma once
 
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -15,14 +17,18 @@ struct QVImagePlacement {
 };
 
 // Writes one structured PostScript document of gray image pages to a stream:
-// header, setup with the PPD's feature code, then pages whose rows are sent as
-// ASCII85 text.
+// header, setup with the PPD's feature code, then pages whose rows are
+// deflated and sent as ASCII85 text (the device's Flate and ASCII85 filters
+// undo both), so a picture costs the device link about what its PNG would.
 //
 // Invariant: rows are written only between beginPage and endPage, and exactly
 // `height` rows of `bytesPerRow` bytes each; the writer checks the count.
 class QVPostScriptImageWriter {
  public:
   explicit QVPostScriptImageWriter(FILE* out) : out_(out) {}
+  QVPostScriptImageWriter(const QVPostScriptImageWriter&) = delete;
+  QVPostScriptImageWriter& operator=(const QVPostScriptImageWriter&) = delete;
+  ~QVPostScriptImageWriter();
 
   // Header comments and the setup section with `featureCode`.
   void begin(const std::string& title, const std::string& featureCode);
@@ -36,8 +42,9 @@ class QVPostScriptImageWriter {
   // One row of the current page's image.
   void writeRow(const unsigned char* row, std::size_t bytes);
 
-  // Ends the current page.
-  void endPage();
+  // Ends the current page. False when the compressor failed (the page's
+  // data is then incomplete and the job must not be reported as printed).
+  bool endPage();
 
   // Trailer and end of file.
   void end();
@@ -47,8 +54,12 @@ class QVPostScriptImageWriter {
  private:
   void put85(const unsigned char* bytes, std::size_t count);
   void flush85(bool last);
+  bool deflateInput(const unsigned char* bytes, std::size_t count, int flush);
 
   FILE* out_;
+  z_stream zstream_{};
+  bool deflating_ = false;
+  bool failed_ = false;
   int pages_ = 0;
   unsigned char pending_[4] = {};
   std::size_t pendingCount_ = 0;

@@ -375,6 +375,8 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
                                app);
   papplSystemAddMIMEFilter(system, "application/pdf", "application/postscript", QVFilterPdf, app);
   papplSystemAddMIMEFilter(system, "image/jpeg", "application/postscript", QVFilterJpeg, app);
+  papplSystemAddMIMEFilter(system, "image/png", "application/postscript", QVFilterPng, app);
+  papplSystemAddMIMEFilter(system, "text/plain", "application/postscript", QVFilterText, app);
 
   // 6. Saved state, then the printer the options ask for; restored jobs
   //    start by themselves.

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev cups cups-daemon cups-client cups-filters cups-core-drivers cups-ppdc
   libicu-dev libplist-dev libssl-dev libxml2-dev nlohmann-json3-dev gettext
-  libpappl-dev libavahi-client-dev libjpeg-dev cups-ipp-utils poppler-utils chromium
+  libpappl-dev libavahi-client-dev libjpeg-dev libpng-dev zlib1g-dev cups-ipp-utils poppler-utils chromium
   libgtk-4-dev adwaita-icon-theme fonts-dejavu-core xvfb xauth
   python3 python3-gi gir1.2-gtk-4.0 xxd time openssl strace ghostscript
   dpkg-dev file lintian desktop-file-utils appstream fonts-ipafont-gothic

@@ -35,6 +35,10 @@ const FormatCase kCases[] = {
     {"Jpeg", QVDocumentKind::kJpeg, std::string("\xFF\xD8\xFF\xE0", 4), true},
     {"ShortJpeg", QVDocumentKind::kJpeg, std::string("\xFF\xD8", 2), false},
     {"PngIsNotJpeg", QVDocumentKind::kJpeg, "\x89PNG", false},
+    {"Png", QVDocumentKind::kPng, "\x89PNG\r\n\x1a\n", true},
+    {"PngWithLineEndsChanged", QVDocumentKind::kPng, "\x89PNG\n\x1a\n", false},
+    {"Text", QVDocumentKind::kText, "Dear all,\n\tthe report\f", true},
+    {"BinaryIsNotText", QVDocumentKind::kText, std::string("ab\0cd", 5), false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DocumentFormat, testing::ValuesIn(kCases),

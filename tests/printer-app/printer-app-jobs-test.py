@@ -23,6 +23,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ipp_wire  # noqa: E402
 import papp_support as ps  # noqa: E402
 
 PIN_ATTRS = """  ATTR octetString job-password "4711"
@@ -151,17 +152,20 @@ def run_main_cases(app, args, key):
 
 
 def run_limit_case(app, args):
+    """A document past the limit is refused while it is uploaded."""
     big = os.path.join(app.root, "big.ps")
     with open(args.postscript, "rb") as src, open(big, "wb") as f:
         f.write(src.read())
         f.write(b"%" + b"x" * 1023 + b"\n" * 1)
         f.write((b"% filler line to pass the size limit\n") * 40000)
-    test = ps.write_test(app.root, "big", ps.print_job_test("too large", "application/postscript"))
-    result = app.ipp(test, document=big, verbose=True)
-    assert result.returncode == 0, result.stdout
+    printer = ipp_wire.Printer(app.port)
+    with open(big, "rb") as f:
+        response = printer.print_job(f.read(), "application/postscript", name="too large")
+    assert not response.ok, f"an oversized document was accepted: {response}"
     assert not app.wait_for_device_file("too large.prn"), "an oversized document was printed"
-    state = ps.job_attributes_text(app, ps.job_ids(result.stdout)[0])
-    assert "job-state (enum) = aborted" in state and "larger than" in state, state
+    job_id = response.first("job-id")
+    if job_id is not None:
+        assert printer.job_state(job_id) == "aborted", printer.job(job_id)
 
 
 def main():
