@@ -11,56 +11,25 @@
 // --wait) did not complete.
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
-#include "pdeframework/host/platform-process.h"
 #include "tools/dialog-session/destinations.h"
 #include "tools/dialog-session/dialog-host.h"
 #include "tools/dialog-session/options.h"
 #include "tools/dialog-session/presets.h"
 #include "tools/dialog-session/script.h"
+#include "tools/front-end/front-end.h"
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitHostError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitPrintRefused = 3;
+using qvdialog::frontend::kExitDone;
+using qvdialog::frontend::kExitHostError;
+using qvdialog::frontend::kExitUsage;
 
-// Prints an error; a usage error also points at --help.
+constexpr const char* kProgram = "qvdialog";
+
 int Fail(const std::string& message, int status) {
-  std::cerr << "qvdialog: " << message << "\n";
-  if (status == kExitUsage) {
-    std::cerr << "Try 'qvdialog --help' for more information.\n";
-  }
-  return status;
-}
-
-// The steps: the script's first, then those after the options.
-std::vector<qvdialog::Step> ReadSteps(const qvdialog::Options& options) {
-  std::vector<qvdialog::Step> steps;
-  if (options.scriptFile) {
-    if (*options.scriptFile == "-") {
-      steps = qvdialog::ParseScript(std::cin, "standard input");
-    } else {
-      std::ifstream file(*options.scriptFile);
-      if (!file) {
-        throw qvdialog::UsageError("--script " + *options.scriptFile + ": cannot be read");
-      }
-      steps = qvdialog::ParseScript(file, *options.scriptFile);
-    }
-  }
-  for (qvdialog::Step& step : qvdialog::ParseStepWords(options.stepWords)) {
-    steps.push_back(std::move(step));
-  }
-  for (const qvdialog::Step& step : steps) {
-    if (step.kind == qvdialog::StepKind::Input && options.scriptFile == "-") {
-      throw qvdialog::UsageError(step.origin +
-                                 ": input reads standard input, which --script - already takes");
-    }
-  }
-  return steps;
+  return qvdialog::frontend::Fail(kProgram, message, status);
 }
 
 // --list-printers: the scheduler's queues, one a line (name, make and model,
@@ -125,7 +94,7 @@ int main(int argc, char** argv) {
       std::cout << qvdialog::UsageText();
       return kExitDone;
     }
-    steps = ReadSteps(options);
+    steps = qvdialog::frontend::ReadSteps(options.scriptFile, options.stepWords);
   } catch (const qvdialog::UsageError& error) {
     return Fail(error.what(), kExitUsage);
   }
@@ -136,45 +105,19 @@ int main(int argc, char** argv) {
     return ManagePresets(options);
   }
 
-  // 2. The panels' log lines: into the state, to syslog unless told not to, and
-  // to standard error unless the state goes to standard output.
-  qv::SystemLog& log = qv::PlatformProcess::current().log();
-  log.setSyslogEnabled(options.syslog);
-  log.setStandardErrorEnabled(!options.json);
+  // 2. The panels' log lines: into the state, and elsewhere as told.
+  qvdialog::frontend::RouteLog(options.syslog, options.json);
 
   // 3. The dialog, then the steps in order; the first error stops them.
   qvdialog::DialogHost host(options);
-  int status = kExitDone;
-  try {
-    host.start();
-  } catch (const qvdialog::UsageError& error) {
-    return Fail(error.what(), kExitUsage);
-  } catch (const qvdialog::HostError& error) {
-    return Fail(error.what(), kExitHostError);
+  qvdialog::frontend::ShowOutput(host, options.json);
+  if (const int started = qvdialog::frontend::Start(kProgram, host); started != kExitDone) {
+    return started;
   }
-  for (const qvdialog::Step& step : steps) {
-    try {
-      host.run(step);
-    } catch (const qvdialog::UsageError& error) {
-      status = Fail(step.origin + ": " + error.what(), kExitUsage);
-      break;
-    } catch (const qvdialog::HostError& error) {
-      status = Fail(step.origin + ": " + error.what(), kExitHostError);
-      break;
-    }
-  }
-  if (status == kExitDone && host.printRefused()) {
-    status = kExitPrintRefused;
-  }
+  int status = qvdialog::frontend::RunSteps(kProgram, host, steps);
 
   // 4. The settings and the final state.
-  if (options.saveSettingsFile && (status == kExitDone || status == kExitPrintRefused)) {
-    try {
-      host.saveSettings(*options.saveSettingsFile);
-    } catch (const qvdialog::UsageError& error) {
-      status = Fail(error.what(), kExitUsage);
-    }
-  }
+  status = qvdialog::frontend::Finish(kProgram, host, options.saveSettingsFile, status);
   if (options.json) {
     std::cout << qvdialog::StateText(host.state()) << std::endl;
   }

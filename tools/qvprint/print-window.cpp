@@ -335,15 +335,11 @@ std::string PrintWindow::status() const {
   return gtk_label_get_text(GTK_LABEL(status_));
 }
 
-// Runs one of the host's steps for a choice made in the window; false, with
-// the error shown, when it failed.
-bool PrintWindow::runStep(const std::vector<std::string>& words) {
+// Runs one of the session's operations for a choice made in the window;
+// false, with the error shown, when it failed.
+bool PrintWindow::act(const std::function<qvdialog::StepRecord()>& operation) {
   try {
-    for (qvdialog::Step& step : qvdialog::ParseStepWords(words)) {
-      step.origin = "window";
-      host_.run(step);
-    }
-    setStatus(host_.lastStepReason());
+    setStatus(operation().reason);
   } catch (const std::exception& error) {
     setStatus(error.what());
     return false;
@@ -365,11 +361,9 @@ void PrintWindow::print() {
 
   // 2. The print step, as qvdialog's: checks, job options, submission.
   const qvdialog::Json before = host_.job() ? (*host_.job())["id"] : qvdialog::Json(nullptr);
+  qvdialog::StepRecord printed;
   try {
-    for (qvdialog::Step& step : qvdialog::ParseStepWords({"print"})) {
-      step.origin = "Print button";
-      host_.run(step);
-    }
+    printed = host_.print("Print button");
   } catch (const std::exception& error) {
     outcome_ = Outcome::Failed;
     setStatus(error.what());
@@ -377,7 +371,7 @@ void PrintWindow::print() {
   }
   if (host_.printRefused()) {
     outcome_ = Outcome::PrintRefused;
-    setStatus("Printing was refused: " + host_.lastStepReason());
+    setStatus("Printing was refused: " + printed.reason);
     return;
   }
 
@@ -387,7 +381,7 @@ void PrintWindow::print() {
     followJob();
     return;
   }
-  setStatus(host_.lastStepReason().empty() ? "Printed." : host_.lastStepReason());
+  setStatus(printed.reason.empty() ? "Printed." : printed.reason);
   finish(Outcome::Printed);
 }
 
@@ -545,7 +539,7 @@ void PrintWindow::OnPrinterChanged(GtkComboBox* combo, gpointer self) {
   if (queue == window->host_.queueId()) {
     return;
   }
-  if (!window->runStep({"destination", queue})) {
+  if (!window->act([&]() { return window->host_.openDestination(queue, "window"); })) {
     const std::string failure = window->message_;
     window->fillPrinters();
     window->setStatus(failure);
@@ -562,9 +556,11 @@ void PrintWindow::OnPaperChanged(GtkComboBox* combo, gpointer self) {
   if (window->filling_ || size == nullptr) {
     return;
   }
-  window->runStep({"paper", name,
-                   std::to_string(static_cast<int>(size->width)) + "x" +
-                       std::to_string(static_cast<int>(size->length))});
+  qvdialog::PaperSpec paper;
+  paper.name = name;
+  paper.width = static_cast<int>(size->width);
+  paper.length = static_cast<int>(size->length);
+  window->act([&]() { return window->host_.setPaper(paper, "window"); });
 }
 
 // The summary page is made afresh whenever it is shown.

@@ -1,13 +1,14 @@
 // qvprint's window: printer chooser, paper, copies, presets, one page per
 // panel with the title its plug-in gives, a summary page, a status line, Print
 // and Cancel. It is a thin shell over the dialog session: every choice the
-// user makes in the window becomes one of the session's steps or calls, and
+// user makes in the window becomes one of the session's typed operations, and
 // the panels' own controls are the plug-ins' widgets, made by the GTK widget
 // factory.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ class PrintWindow {
   void removePages();
   void refreshSummary();
   void setStatus(const std::string& text);
-  bool runStep(const std::vector<std::string>& words);
+  bool act(const std::function<qvdialog::StepRecord()>& operation);
   void print();
   void followJob();
   bool showJobProgress();

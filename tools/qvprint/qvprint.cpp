@@ -22,7 +22,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,40 +30,23 @@
 #include "pdeframework/host/platform-process.h"
 #include "tools/dialog-session/destinations.h"
 #include "tools/dialog-session/dialog-host.h"
+#include "tools/front-end/front-end.h"
 #include "tools/qvprint/print-window.h"
 #include "tools/qvprint/qvprint-options.h"
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitHostError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitPrintRefused = 3;
+using qvdialog::frontend::kExitDone;
+using qvdialog::frontend::kExitHostError;
+using qvdialog::frontend::kExitUsage;
+
+constexpr const char* kProgram = "qvprint";
 
 // The letters of the window's own mnemonics, which the panels leave free.
 constexpr const char* kWindowMnemonics = "pscnre";
 
 int Fail(const std::string& message, int status) {
-  std::cerr << "qvprint: " << message << "\n";
-  if (status == kExitUsage) {
-    std::cerr << "Try 'qvprint --help' for more information.\n";
-  }
-  return status;
-}
-
-// The script's steps.
-std::vector<qvdialog::Step> ReadSteps(const qvdialog::Options& options) {
-  if (!options.scriptFile) {
-    return {};
-  }
-  if (*options.scriptFile == "-") {
-    return qvdialog::ParseScript(std::cin, "standard input");
-  }
-  std::ifstream file(*options.scriptFile);
-  if (!file) {
-    throw qvdialog::UsageError("--script " + *options.scriptFile + ": cannot be read");
-  }
-  return qvdialog::ParseScript(file, *options.scriptFile);
+  return qvdialog::frontend::Fail(kProgram, message, status);
 }
 
 // The queue the window starts on: --printer's, else the scheduler's default,
@@ -131,7 +113,8 @@ int main(int argc, char** argv) {
       std::cout << qvprint::PrintUsageText();
       return kExitDone;
     }
-    steps = ReadSteps(options.dialog);
+    // The steps come from a script only: qvprint's words are its document.
+    steps = qvdialog::frontend::ReadSteps(options.dialog.scriptFile, {});
   } catch (const qvdialog::UsageError& error) {
     return Fail(error.what(), kExitUsage);
   }
@@ -148,9 +131,7 @@ int main(int argc, char** argv) {
   qv::GtkWidgetFactory::InstallStyle();
 
   // 3. The panels' log lines, as qvdialog takes them.
-  qv::SystemLog& log = qv::PlatformProcess::current().log();
-  log.setSyslogEnabled(options.dialog.syslog);
-  log.setStandardErrorEnabled(!options.dialog.json);
+  qvdialog::frontend::RouteLog(options.dialog.syslog, options.dialog.json);
 
   // 4. The printer, real widgets for the panels, then the dialog and its
   // window.
@@ -161,12 +142,9 @@ int main(int argc, char** argv) {
   const bool scripted = options.dialog.scriptFile.has_value() || options.screenshots.has_value() ||
                         !options.presses.empty();
   qvdialog::DialogHost host(options.dialog);
-  try {
-    host.start();
-  } catch (const qvdialog::UsageError& error) {
-    return Fail(error.what(), kExitUsage);
-  } catch (const qvdialog::HostError& error) {
-    return Fail(error.what(), kExitHostError);
+  qvdialog::frontend::ShowOutput(host, options.dialog.json);
+  if (const int started = qvdialog::frontend::Start(kProgram, host); started != kExitDone) {
+    return started;
   }
   int status = kExitDone;
   {
@@ -174,18 +152,8 @@ int main(int argc, char** argv) {
     window.present();
 
     // 5. The script on the real widgets, then the button it presses.
-    for (const qvdialog::Step& step : steps) {
-      try {
-        host.run(step);
-      } catch (const qvdialog::UsageError& error) {
-        status = Fail(step.origin + ": " + error.what(), kExitUsage);
-        break;
-      } catch (const qvdialog::HostError& error) {
-        status = Fail(step.origin + ": " + error.what(), kExitHostError);
-        break;
-      }
-      qvprint::PrintWindow::Settle();
-    }
+    status = qvdialog::frontend::RunSteps(kProgram, host, steps,
+                                          []() { qvprint::PrintWindow::Settle(); });
     for (const std::string& button : options.presses) {
       if (status != kExitDone) {
         break;
@@ -216,18 +184,9 @@ int main(int argc, char** argv) {
         status = kExitHostError;
       }
     }
-    if (status == kExitDone && host.printRefused()) {
-      status = kExitPrintRefused;
-    }
 
     // 7. The settings and the final state, with the window's size.
-    if (options.dialog.saveSettingsFile && (status == kExitDone || status == kExitPrintRefused)) {
-      try {
-        host.saveSettings(*options.dialog.saveSettingsFile);
-      } catch (const qvdialog::UsageError& error) {
-        status = Fail(error.what(), kExitUsage);
-      }
-    }
+    status = qvdialog::frontend::Finish(kProgram, host, options.dialog.saveSettingsFile, status);
     if (options.dialog.json) {
       qvdialog::Json state = host.state();
       state["window"] = {
