@@ -51,7 +51,7 @@ std::string GrownPPD(int choices) {
 }
 
 // The number of items of the paper-type pop-up in the open panels.
-int PaperTypeItems(qvdialog::DialogHost& host) {
+int PaperTypeItems(qv::session::DialogHost& host) {
   for (const auto& open : host.openPanels()) {
     if (qv::Control* control = open.panel->panelView()->controlNamed("mediaTypePopUp")) {
       return static_cast<qv::PopUpButton*>(control)->numberOfItems();
@@ -92,13 +92,13 @@ int main(int argc, char** argv) {
 
     // Start to window, as qvprint does it.
     const Clock::time_point start = Clock::now();
-    qvdialog::Options options;
+    qv::session::Options options;
     options.ppd = path;
     options.pluginFolder = QV_PLUGIN_FOLDER;
-    qvdialog::DialogHost host(options);
+    qv::session::DialogHost host(options);
     host.start();
     {
-      qvprint::PrintWindow window(host, true);
+      qv::qvprint::PrintWindow window(host, true);
       window.present();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       const int items = PaperTypeItems(host);

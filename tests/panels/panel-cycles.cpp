@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   qv::SystemLog& log = qv::PlatformProcess::current().log();
   log.setSyslogEnabled(false);
   log.setStandardErrorEnabled(false);
-  qvdialog::Options options;
+  qv::session::Options options;
   options.ppd = QV_SAMPLE_PPD;
   options.pluginFolder = QV_PLUGIN_FOLDER;
   options.json = true;

@@ -25,7 +25,7 @@
 #include "tools/dialog-session/state-json.h"
 #include "tools/password-input/password-input.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -740,21 +740,31 @@ qv::TextField& DialogHost::findEntry(const std::string& field) {
   return static_cast<qv::TextField&>(*found.control);
 }
 
-// A pop-up's item chosen, as the user would choose it.
-void DialogHost::select(const std::string& field, const std::string& choice, StepRecord& record) {
-  const Found found =
-      findField(field, qv::ControlKind::PopUpButton, qv::ControlKind::PopUpButton, "a pop-up");
+// The control a user turns to: the field being edited ends first, and a
+// control the user cannot reach ignores the gesture, whatever it asks (null,
+// with the record saying why).
+qv::Control* DialogHost::reach(const std::string& field, qv::ControlKind kind, const char* what,
+                               StepRecord& record) {
+  const Found found = findField(field, kind, kind, what);
   record.panel = found.plugIn->name;
   if (editing_ != found.control) {
     endEditing(record);
   }
-  // A control the user cannot reach ignores the step, whatever it asks.
   if (const qv::UserActionResult can = qv::UserCanAct(*found.control);
       can != qv::UserActionResult::Done) {
     Record(record, can);
+    return nullptr;
+  }
+  return found.control;
+}
+
+// A pop-up's item chosen, as the user would choose it.
+void DialogHost::select(const std::string& field, const std::string& choice, StepRecord& record) {
+  qv::Control* control = reach(field, qv::ControlKind::PopUpButton, "a pop-up", record);
+  if (control == nullptr) {
     return;
   }
-  auto& popUp = static_cast<qv::PopUpButton&>(*found.control);
+  auto& popUp = static_cast<qv::PopUpButton&>(*control);
   int index = -1;
   if (choice.size() > 1 && choice[0] == '#' &&
       choice.find_first_not_of("0123456789", 1) == std::string::npos && choice.size() < 10) {
@@ -774,18 +784,9 @@ void DialogHost::select(const std::string& field, const std::string& choice, Ste
 
 // A check box clicked on or off.
 void DialogHost::check(const std::string& field, bool on, StepRecord& record) {
-  const Found found =
-      findField(field, qv::ControlKind::CheckBox, qv::ControlKind::CheckBox, "a check box");
-  record.panel = found.plugIn->name;
-  if (editing_ != found.control) {
-    endEditing(record);
+  if (qv::Control* control = reach(field, qv::ControlKind::CheckBox, "a check box", record)) {
+    Record(record, static_cast<qv::CheckBox&>(*control).userSetChecked(on));
   }
-  if (const qv::UserActionResult can = qv::UserCanAct(*found.control);
-      can != qv::UserActionResult::Done) {
-    Record(record, can);
-    return;
-  }
-  Record(record, static_cast<qv::CheckBox&>(*found.control).userSetChecked(on));
 }
 
 // Typing, pasting, erasing or ending the editing in an entry field.
@@ -1159,4 +1160,4 @@ void DialogHost::saveSettings(const std::string& path) {
   }
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -29,7 +29,7 @@
 #include "tools/dialog-session/presets.h"
 #include "tools/dialog-session/script.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 using Json = nlohmann::ordered_json;
 
@@ -208,6 +208,8 @@ class DialogHost {
   StepRecord perform(StepRecord record, const std::function<void(StepRecord&)>& action);
   // The entry field of a name; its panel is kept in entryPanel_.
   qv::TextField& findEntry(const std::string& field);
+  qv::Control* reach(const std::string& field, qv::ControlKind kind, const char* what,
+                     StepRecord& record);
   void select(const std::string& field, const std::string& choice, StepRecord& record);
   void check(const std::string& field, bool on, StepRecord& record);
   enum class EntryGesture { Type, Paste, Erase, Commit };
@@ -245,4 +247,4 @@ class DialogHost {
   std::function<void(Output kind, const std::string& text)> output_;
 };
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -17,7 +17,7 @@
 #include "pdeframework/host/property-list.h"
 #include "tools/dialog-session/settings-store.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -315,4 +315,4 @@ void PresetStore::remove(const std::string& name) const {
   }
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -11,7 +11,7 @@
 
 #include "pdeframework/host/value.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 // A preset that cannot be used, stored or deleted. The message names the file
 // and says why; a refused file is left as it was.
@@ -70,4 +70,4 @@ class PresetStore {
   std::string folder_;
 };
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -15,7 +15,7 @@
 #include "tools/dialog-session/options.h"
 #include "tools/dialog-session/settings-store.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -111,4 +111,4 @@ void WriteSettingsFile(const std::string& path, const qv::DictionaryRef& setting
   close(folderFd);
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -6,7 +6,7 @@
 
 #include "pdeframework/host/value.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 // Reads a print-settings file: a property list (XML or binary, within the
 // reader's bounds, refused by its size before it is read) holding a dictionary whose model entries
@@ -27,4 +27,4 @@ void CheckSettingsTarget(const std::string& path);
 void WriteSettingsFile(const std::string& path, const qv::DictionaryRef& settings,
                        std::size_t* skipped);
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -12,7 +12,7 @@
 
 #include "pdeframework/host/property-list-bounds.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -172,4 +172,4 @@ void ReplaceAtomically(int folderFd, const std::string& fileName, const std::str
   fsync(folderFd);
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace qvdialog {
+namespace qv::session {
 
 // A file that cannot be read or written. `what()` is the short reason in the
 // store's words ("is 1099511627776 bytes, more than ..."), which callers put
@@ -47,4 +47,4 @@ std::string ReadBoundedFile(const std::string& path,
 void ReplaceAtomically(int folderFd, const std::string& fileName, const std::string& bytes,
                        const std::function<void()>& beforeRename = {});
 
-}  // namespace qvdialog
+}  // namespace qv::session

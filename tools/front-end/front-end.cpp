@@ -7,7 +7,10 @@
 
 #include "pdeframework/host/platform-process.h"
 
-namespace qvdialog::frontend {
+namespace qv::frontend {
+
+using session::ParseScript;
+using session::ParseStepWords;
 
 int Fail(const std::string& program, const std::string& message, int status) {
   std::cerr << program << ": " << message << "\n";
@@ -104,4 +107,4 @@ int Finish(const std::string& program, DialogHost& host,
   return status;
 }
 
-}  // namespace qvdialog::frontend
+}  // namespace qv::frontend

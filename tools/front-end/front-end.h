@@ -13,7 +13,13 @@
 #include "tools/dialog-session/dialog-host.h"
 #include "tools/dialog-session/script.h"
 
-namespace qvdialog::frontend {
+namespace qv::frontend {
+
+using session::DialogHost;
+using session::HostError;
+using session::Step;
+using session::StepKind;
+using session::UsageError;
 
 // The exit statuses both programs share.
 constexpr int kExitDone = 0;
@@ -56,4 +62,4 @@ int RunSteps(const std::string& program, DialogHost& host, const std::vector<Ste
 int Finish(const std::string& program, DialogHost& host,
            const std::optional<std::string>& saveSettingsFile, int status);
 
-}  // namespace qvdialog::frontend
+}  // namespace qv::frontend

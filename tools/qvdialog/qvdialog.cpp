@@ -22,28 +22,28 @@
 
 namespace {
 
-using qvdialog::frontend::kExitDone;
-using qvdialog::frontend::kExitHostError;
-using qvdialog::frontend::kExitUsage;
+using qv::frontend::kExitDone;
+using qv::frontend::kExitHostError;
+using qv::frontend::kExitUsage;
 
 constexpr const char* kProgram = "qvdialog";
 
 int Fail(const std::string& message, int status) {
-  return qvdialog::frontend::Fail(kProgram, message, status);
+  return qv::frontend::Fail(kProgram, message, status);
 }
 
 // --list-printers: the scheduler's queues, one a line (name, make and model,
 // "default" for the default queue), or as JSON.
-int ListPrinters(const qvdialog::Options& options) {
-  std::vector<qvdialog::Destination> destinations;
+int ListPrinters(const qv::session::Options& options) {
+  std::vector<qv::session::Destination> destinations;
   try {
-    const qvdialog::HttpHandle http = qvdialog::ConnectToScheduler();
-    destinations = qvdialog::ListDestinations(http.get());
-  } catch (const qvdialog::CupsError& error) {
+    const qv::session::HttpHandle http = qv::session::ConnectToScheduler();
+    destinations = qv::session::ListDestinations(http.get());
+  } catch (const qv::session::CupsError& error) {
     return Fail(error.what(), kExitHostError);
   }
-  qvdialog::Json list = qvdialog::Json::array();
-  for (const qvdialog::Destination& destination : destinations) {
+  qv::session::Json list = qv::session::Json::array();
+  for (const qv::session::Destination& destination : destinations) {
     if (options.json) {
       list.push_back({{"queue", destination.name},
                       {"makeAndModel", destination.makeAndModel},
@@ -55,28 +55,28 @@ int ListPrinters(const qvdialog::Options& options) {
     }
   }
   if (options.json) {
-    std::cout << qvdialog::StateText(list) << std::endl;
+    std::cout << qv::session::StateText(list) << std::endl;
   }
   return kExitDone;
 }
 
 // --list-presets and --delete-preset.
-int ManagePresets(const qvdialog::Options& options) {
+int ManagePresets(const qv::session::Options& options) {
   try {
-    const qvdialog::PresetStore store(qvdialog::PresetStore::DefaultFolder());
-    if (options.action == qvdialog::Action::DeletePreset) {
+    const qv::session::PresetStore store(qv::session::PresetStore::DefaultFolder());
+    if (options.action == qv::session::Action::DeletePreset) {
       store.remove(*options.deletePreset);
       return kExitDone;
     }
     const std::vector<std::string> names = store.list();
     if (options.json) {
-      std::cout << qvdialog::StateText(qvdialog::Json(names)) << std::endl;
+      std::cout << qv::session::StateText(qv::session::Json(names)) << std::endl;
     } else {
       for (const std::string& name : names) {
         std::cout << name << "\n";
       }
     }
-  } catch (const qvdialog::PresetError& error) {
+  } catch (const qv::session::PresetError& error) {
     return Fail(error.what(), kExitHostError);
   }
   return kExitDone;
@@ -86,40 +86,40 @@ int ManagePresets(const qvdialog::Options& options) {
 
 int main(int argc, char** argv) {
   // 1. Options and steps: nothing runs unless all of them read.
-  qvdialog::Options options;
-  std::vector<qvdialog::Step> steps;
+  qv::session::Options options;
+  std::vector<qv::session::Step> steps;
   try {
-    options = qvdialog::ParseOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
+    options = qv::session::ParseOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
     if (options.help) {
-      std::cout << qvdialog::UsageText();
+      std::cout << qv::session::UsageText();
       return kExitDone;
     }
-    steps = qvdialog::frontend::ReadSteps(options.scriptFile, options.stepWords);
-  } catch (const qvdialog::UsageError& error) {
+    steps = qv::frontend::ReadSteps(options.scriptFile, options.stepWords);
+  } catch (const qv::session::UsageError& error) {
     return Fail(error.what(), kExitUsage);
   }
-  if (options.action == qvdialog::Action::ListPrinters) {
+  if (options.action == qv::session::Action::ListPrinters) {
     return ListPrinters(options);
   }
-  if (options.action != qvdialog::Action::Dialog) {
+  if (options.action != qv::session::Action::Dialog) {
     return ManagePresets(options);
   }
 
   // 2. The panels' log lines: into the state, and elsewhere as told.
-  qvdialog::frontend::RouteLog(options.syslog, options.json);
+  qv::frontend::RouteLog(options.syslog, options.json);
 
   // 3. The dialog, then the steps in order; the first error stops them.
-  qvdialog::DialogHost host(options);
-  qvdialog::frontend::ShowOutput(host, options.json);
-  if (const int started = qvdialog::frontend::Start(kProgram, host); started != kExitDone) {
+  qv::session::DialogHost host(options);
+  qv::frontend::ShowOutput(host, options.json);
+  if (const int started = qv::frontend::Start(kProgram, host); started != kExitDone) {
     return started;
   }
-  int status = qvdialog::frontend::RunSteps(kProgram, host, steps);
+  int status = qv::frontend::RunSteps(kProgram, host, steps);
 
   // 4. The settings and the final state.
-  status = qvdialog::frontend::Finish(kProgram, host, options.saveSettingsFile, status);
+  status = qv::frontend::Finish(kProgram, host, options.saveSettingsFile, status);
   if (options.json) {
-    std::cout << qvdialog::StateText(host.state()) << std::endl;
+    std::cout << qv::session::StateText(host.state()) << std::endl;
   }
   host.shutDown();
   return status;

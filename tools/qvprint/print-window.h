@@ -15,7 +15,7 @@
 
 #include "tools/dialog-session/dialog-host.h"
 
-namespace qvprint {
+namespace qv::qvprint {
 
 // How the window's run ended.
 enum class Outcome { Cancelled, Printed, PrintRefused, Failed };
@@ -24,7 +24,7 @@ class PrintWindow {
  public:
   // `autoAlerts`: alerts close themselves with their default button (scripts).
   // `notes`: what is missing (scheduler, queues, plug-ins), shown at once.
-  PrintWindow(qvdialog::DialogHost& host, bool autoAlerts,
+  PrintWindow(qv::session::DialogHost& host, bool autoAlerts,
               const std::vector<std::string>& notes = {});
   ~PrintWindow();
   PrintWindow(const PrintWindow&) = delete;
@@ -52,7 +52,7 @@ class PrintWindow {
 
   // Writes one PNG per open panel page (and the summary page) into `folder`,
   // named after the panels; returns the files written, or throws
-  // qvdialog::HostError.
+  // qv::session::HostError.
   std::vector<std::string> screenshots(const std::string& folder);
 
   // Lets GTK handle everything pending; with `drawn`, until the window is
@@ -74,7 +74,7 @@ class PrintWindow {
   void removePages();
   void refreshSummary();
   void setStatus(const std::string& text);
-  bool act(const std::function<qvdialog::StepRecord()>& operation);
+  bool act(const std::function<qv::session::StepRecord()>& operation);
   void print();
   void followJob();
   bool showJobProgress();
@@ -91,7 +91,7 @@ class PrintWindow {
   static void OnCancel(GtkButton* button, gpointer self);
   static gboolean OnCloseRequest(GtkWindow* window, gpointer self);
 
-  qvdialog::DialogHost& host_;
+  qv::session::DialogHost& host_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of top-level windows
   GtkWidget* printers_ = nullptr;
   GtkWidget* papers_ = nullptr;
@@ -119,4 +119,4 @@ class PrintWindow {
   Outcome outcome_ = Outcome::Cancelled;
 };
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

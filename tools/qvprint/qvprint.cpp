@@ -36,9 +36,9 @@
 
 namespace {
 
-using qvdialog::frontend::kExitDone;
-using qvdialog::frontend::kExitHostError;
-using qvdialog::frontend::kExitUsage;
+using qv::frontend::kExitDone;
+using qv::frontend::kExitHostError;
+using qv::frontend::kExitUsage;
 
 constexpr const char* kProgram = "qvprint";
 
@@ -46,14 +46,14 @@ constexpr const char* kProgram = "qvprint";
 constexpr const char* kWindowMnemonics = "pscnre";
 
 int Fail(const std::string& message, int status) {
-  return qvdialog::frontend::Fail(kProgram, message, status);
+  return qv::frontend::Fail(kProgram, message, status);
 }
 
 // The queue the window starts on: --printer's, else the scheduler's default,
 // else its first. Without one (no scheduler, no queue, --printer's queue
 // missing, or --ppd given) the panels show the PPD file and DOCUMENT cannot
 // be printed; the notes say why.
-std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
+std::vector<std::string> ChooseDestination(qv::qvprint::PrintOptions& options) {
   std::vector<std::string> notes;
   const std::string document = options.document ? *options.document : "";
   const std::string unprinted =
@@ -69,30 +69,30 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
   // 1. The scheduler's queues; without any, the PPD file.
   const std::optional<std::string> asked = std::move(options.dialog.printer);
   options.dialog.printer.reset();
-  std::vector<qvdialog::Destination> destinations;
+  std::vector<qv::session::Destination> destinations;
   try {
-    const qvdialog::HttpHandle http = qvdialog::ConnectToScheduler();
-    destinations = qvdialog::ListDestinations(http.get());
-  } catch (const qvdialog::CupsError& error) {
+    const qv::session::HttpHandle http = qv::session::ConnectToScheduler();
+    destinations = qv::session::ListDestinations(http.get());
+  } catch (const qv::session::CupsError& error) {
     notes.push_back(std::string(error.what()) + ". The panels show the sample PPD." + unprinted);
     return notes;
   }
   if (destinations.empty()) {
-    notes.push_back("The scheduler " + qvdialog::SchedulerName() +
+    notes.push_back("The scheduler " + qv::session::SchedulerName() +
                     " has no printers. The panels show the sample PPD." + unprinted);
     return notes;
   }
 
   // 2. The queue asked for, else the default, else the first. A queue asked
   // for that is not there is never replaced by another one to print on.
-  const qvdialog::Destination* chosen = &destinations.front();
-  for (const qvdialog::Destination& destination : destinations) {
+  const qv::session::Destination* chosen = &destinations.front();
+  for (const qv::session::Destination& destination : destinations) {
     if (asked ? destination.name == *asked : destination.isDefault) {
       chosen = &destination;
     }
   }
   if (asked && chosen->name != *asked) {
-    notes.push_back("The scheduler " + qvdialog::SchedulerName() + " has no printer " + *asked +
+    notes.push_back("The scheduler " + qv::session::SchedulerName() + " has no printer " + *asked +
                     ". The panels show the sample PPD." + unprinted);
     return notes;
   }
@@ -105,17 +105,17 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
 
 int main(int argc, char** argv) {
   // 1. Options and steps.
-  qvprint::PrintOptions options;
-  std::vector<qvdialog::Step> steps;
+  qv::qvprint::PrintOptions options;
+  std::vector<qv::session::Step> steps;
   try {
-    options = qvprint::ParsePrintOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
+    options = qv::qvprint::ParsePrintOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
     if (options.dialog.help) {
-      std::cout << qvprint::PrintUsageText();
+      std::cout << qv::qvprint::PrintUsageText();
       return kExitDone;
     }
     // The steps come from a script only: qvprint's words are its document.
-    steps = qvdialog::frontend::ReadSteps(options.dialog.scriptFile, {});
-  } catch (const qvdialog::UsageError& error) {
+    steps = qv::frontend::ReadSteps(options.dialog.scriptFile, {});
+  } catch (const qv::session::UsageError& error) {
     return Fail(error.what(), kExitUsage);
   }
 
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   qv::GtkWidgetFactory::InstallStyle();
 
   // 3. The panels' log lines, as qvdialog takes them.
-  qvdialog::frontend::RouteLog(options.dialog.syslog, options.dialog.json);
+  qv::frontend::RouteLog(options.dialog.syslog, options.dialog.json);
 
   // 4. The printer, real widgets for the panels, then the dialog and its
   // window.
@@ -141,65 +141,65 @@ int main(int argc, char** argv) {
       std::make_shared<qv::GtkWidgetFactory>(kWindowMnemonics));
   const bool scripted = options.dialog.scriptFile.has_value() || options.screenshots.has_value() ||
                         !options.presses.empty();
-  qvdialog::DialogHost host(options.dialog);
-  qvdialog::frontend::ShowOutput(host, options.dialog.json);
-  if (const int started = qvdialog::frontend::Start(kProgram, host); started != kExitDone) {
+  qv::session::DialogHost host(options.dialog);
+  qv::frontend::ShowOutput(host, options.dialog.json);
+  if (const int started = qv::frontend::Start(kProgram, host); started != kExitDone) {
     return started;
   }
   int status = kExitDone;
   {
-    qvprint::PrintWindow window(host, scripted, notes);
+    qv::qvprint::PrintWindow window(host, scripted, notes);
     window.present();
 
     // 5. The script on the real widgets, then the button it presses.
-    status = qvdialog::frontend::RunSteps(kProgram, host, steps,
-                                          []() { qvprint::PrintWindow::Settle(); });
+    status =
+        qv::frontend::RunSteps(kProgram, host, steps, []() { qv::qvprint::PrintWindow::Settle(); });
     for (const std::string& button : options.presses) {
       if (status != kExitDone) {
         break;
       }
       window.press(button);
-      qvprint::PrintWindow::Settle();
+      qv::qvprint::PrintWindow::Settle();
       if (window.jobSubmitted() && options.wait) {
         window.waitForJob();
       }
-      if (window.outcome() == qvprint::Outcome::Failed) {
+      if (window.outcome() == qv::qvprint::Outcome::Failed) {
         status = Fail(window.status(), kExitHostError);
       }
     }
 
     // 6. The pictures, or the user's session.
-    qvdialog::Json pictures = qvdialog::Json::array();
+    qv::session::Json pictures = qv::session::Json::array();
     if (status == kExitDone && options.screenshots) {
       try {
         for (const std::string& file : window.screenshots(*options.screenshots)) {
           pictures.push_back(file);
         }
-      } catch (const qvdialog::HostError& error) {
+      } catch (const qv::session::HostError& error) {
         status = Fail(error.what(), kExitHostError);
       }
     }
     if (!scripted) {
-      if (window.runUntilDone() == qvprint::Outcome::Failed) {
+      if (window.runUntilDone() == qv::qvprint::Outcome::Failed) {
         status = kExitHostError;
       }
     }
 
     // 7. The settings and the final state, with the window's size.
-    status = qvdialog::frontend::Finish(kProgram, host, options.dialog.saveSettingsFile, status);
+    status = qv::frontend::Finish(kProgram, host, options.dialog.saveSettingsFile, status);
     if (options.dialog.json) {
-      qvdialog::Json state = host.state();
+      qv::session::Json state = host.state();
       state["window"] = {
           {"width", window.width()},
           {"height", window.height()},
-          {"outcome", window.outcome() == qvprint::Outcome::Printed        ? "printed"
-                      : window.outcome() == qvprint::Outcome::PrintRefused ? "refused"
-                      : window.outcome() == qvprint::Outcome::Failed       ? "failed"
-                                                                           : "cancelled"},
+          {"outcome", window.outcome() == qv::qvprint::Outcome::Printed        ? "printed"
+                      : window.outcome() == qv::qvprint::Outcome::PrintRefused ? "refused"
+                      : window.outcome() == qv::qvprint::Outcome::Failed       ? "failed"
+                                                                               : "cancelled"},
           {"screenshots", pictures},
           {"status", window.status()},
           {"printers", window.printerTitles()}};
-      std::cout << qvdialog::StateText(state) << std::endl;
+      std::cout << qv::session::StateText(state) << std::endl;
     }
     host.shutDown();
   }

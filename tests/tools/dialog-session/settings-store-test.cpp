@@ -19,9 +19,9 @@
 
 namespace {
 
-using qvdialog::ReadBoundedFile;
-using qvdialog::ReplaceAtomically;
-using qvdialog::SettingsStoreError;
+using qv::session::ReadBoundedFile;
+using qv::session::ReplaceAtomically;
+using qv::session::SettingsStoreError;
 using qvtest::TempFolder;
 
 // A file's bytes.
@@ -59,7 +59,7 @@ TEST(SettingsStore, ReadIsBoundedBeforeAnyByteIsRead) {
   } cases[] = {
       {"at the bound", exact, 16, std::string(16, 'x'), ""},
       {"one byte over", over, 16, "", "is 17 bytes, more than the 16 bytes"},
-      {"sparse terabyte", terabyte, qvdialog::MaxSettingsFileBytes(), "",
+      {"sparse terabyte", terabyte, qv::session::MaxSettingsFileBytes(), "",
        "is 1099511627776 bytes, more than the 67108864 bytes"},
       {"FIFO without a writer", fifo, 16, "", "is not a regular file"},
       {"folder", folder.path(), 16, "", "is not a regular file"},
