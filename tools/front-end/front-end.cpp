@@ -47,6 +47,23 @@ std::vector<Step> ReadSteps(const std::optional<std::string>& scriptFile,
   return steps;
 }
 
+// Options, then steps: nothing runs unless all of them read.
+std::optional<int> ReadCommandLine(const std::string& program,
+                                   const std::function<CommandLine()>& parse,
+                                   std::vector<Step>& steps) {
+  try {
+    const CommandLine line = parse();
+    if (line.help) {
+      std::cout << line.usage;
+      return kExitDone;
+    }
+    steps = ReadSteps(line.scriptFile, line.stepWords);
+  } catch (const UsageError& error) {
+    return Fail(program, error.what(), kExitUsage);
+  }
+  return std::nullopt;
+}
+
 void RouteLog(bool syslog, bool json) {
   qv::SystemLog& log = qv::PlatformProcess::current().log();
   log.setSyslogEnabled(syslog);

@@ -37,6 +37,21 @@ int Fail(const std::string& program, const std::string& message, int status);
 std::vector<Step> ReadSteps(const std::optional<std::string>& scriptFile,
                             const std::vector<std::string>& words);
 
+// What a program's command line says the frame needs.
+struct CommandLine {
+  bool help = false;                      // --help: the usage text, nothing else
+  const char* usage = "";                 // that text
+  std::optional<std::string> scriptFile;  // --script FILE, "-" for standard input
+  std::vector<std::string> stepWords;     // steps given as words
+};
+
+// Reads the command line with `parse` and then the steps into `steps`,
+// nothing started yet. Returns the status to end with (--help shown, or a
+// usage error reported), or none to go on.
+std::optional<int> ReadCommandLine(const std::string& program,
+                                   const std::function<CommandLine()>& parse,
+                                   std::vector<Step>& steps);
+
 // Where the panels' log lines go besides the state: to syslog unless told
 // not to, and to standard error unless the state goes to standard output.
 void RouteLog(bool syslog, bool json);

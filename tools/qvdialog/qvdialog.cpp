@@ -24,7 +24,6 @@ namespace {
 
 using qv::frontend::kExitDone;
 using qv::frontend::kExitHostError;
-using qv::frontend::kExitUsage;
 
 constexpr const char* kProgram = "qvdialog";
 
@@ -85,18 +84,16 @@ int ManagePresets(const qv::session::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // 1. Options and steps: nothing runs unless all of them read.
+  // 1. Options and steps.
   qv::session::Options options;
   std::vector<qv::session::Step> steps;
-  try {
+  const auto parse = [&]() {
     options = qv::session::ParseOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
-    if (options.help) {
-      std::cout << qv::session::UsageText();
-      return kExitDone;
-    }
-    steps = qv::frontend::ReadSteps(options.scriptFile, options.stepWords);
-  } catch (const qv::session::UsageError& error) {
-    return Fail(error.what(), kExitUsage);
+    return qv::frontend::CommandLine{options.help, qv::session::UsageText(), options.scriptFile,
+                                     options.stepWords};
+  };
+  if (const auto ended = qv::frontend::ReadCommandLine(kProgram, parse, steps)) {
+    return *ended;
   }
   if (options.action == qv::session::Action::ListPrinters) {
     return ListPrinters(options);

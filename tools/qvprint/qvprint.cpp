@@ -38,7 +38,6 @@ namespace {
 
 using qv::frontend::kExitDone;
 using qv::frontend::kExitHostError;
-using qv::frontend::kExitUsage;
 
 constexpr const char* kProgram = "qvprint";
 
@@ -104,19 +103,18 @@ std::vector<std::string> ChooseDestination(qv::qvprint::PrintOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // 1. Options and steps.
+  // 1. Options, and the steps of the script (qvprint's words are its document).
   qv::qvprint::PrintOptions options;
   std::vector<qv::session::Step> steps;
-  try {
-    options = qv::qvprint::ParsePrintOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
-    if (options.dialog.help) {
-      std::cout << qv::qvprint::PrintUsageText();
-      return kExitDone;
-    }
-    // The steps come from a script only: qvprint's words are its document.
-    steps = qv::frontend::ReadSteps(options.dialog.scriptFile, {});
-  } catch (const qv::session::UsageError& error) {
-    return Fail(error.what(), kExitUsage);
+  if (const auto ended = qv::frontend::ReadCommandLine(
+          kProgram,
+          [&]() {
+            options = qv::qvprint::ParsePrintOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
+            return qv::frontend::CommandLine{
+                options.dialog.help, qv::qvprint::PrintUsageText(), options.dialog.scriptFile, {}};
+          },
+          steps)) {
+    return *ended;
   }
 
   // 2. A display, else nothing to show.
