@@ -21,6 +21,7 @@
 #include "pdeframework/host/platform-process.h"
 #include "pdeframework/host/property-list.h"
 #include "pdeframework/host/unicode-text.h"
+#include "pdeframework/ppd/paper-queries.h"
 #include "tools/dialog-session/settings-file.h"
 #include "tools/dialog-session/state-json.h"
 #include "tools/password-input/password-input.h"
@@ -29,17 +30,10 @@ namespace qv::session {
 
 namespace {
 
-// The print-settings key of the page-to-paper mapping; 2 scales to fit.
-constexpr const char* kPageToPaperMappingTypeKey = "com.apple.print.PageToPaperMappingType";
-constexpr std::int64_t kPageToPaperMappingScaleToFit = 2;
-
 // Prints one of qvdialog's own notices.
 void Notice(const std::string& text) {
   std::cerr << program_invocation_short_name << ": " << text << "\n";
 }
-
-// The print-settings key of the job's name.
-constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
 
 // The step as text: words joined by blanks, quoted where they hold blanks or
 // quotes, the text of a secure field replaced by as many asterisks.
@@ -234,7 +228,8 @@ void DialogHost::loadSettings() {
 void DialogHost::applyCommandLineSettings() {
   const qv::DictionaryRef settings = callback_.settings().dictionary();
   if (options_.fitToPage) {
-    settings->set(kPageToPaperMappingTypeKey, qv::Value::integer(kPageToPaperMappingScaleToFit));
+    settings->set(kQVPageToPaperMappingTypeKey,
+                  qv::Value::integer(kQVPageToPaperMappingScaleToFit));
   }
   if (options_.destinationPaper) {
     settings->set(kPMPaperNameKey, *options_.destinationPaper);

@@ -24,9 +24,6 @@ namespace {
 constexpr const char* kSuffix = ".plist";
 constexpr std::size_t kMaxNameLength = 200;
 
-// The print-settings key of the job's name.
-constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
-
 // Owns a file descriptor.
 class FileDescriptor {
  public:

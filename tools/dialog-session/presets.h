@@ -13,6 +13,9 @@
 
 namespace qv::session {
 
+// The print-settings key of the job's name, which belongs to one job only.
+inline constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
+
 // A preset that cannot be used, stored or deleted. The message names the file
 // and says why; a refused file is left as it was.
 class PresetError : public std::runtime_error {
