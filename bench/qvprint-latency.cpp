@@ -46,7 +46,7 @@ double Milliseconds(Clock::duration duration) {
 }
 
 // The first shown, enabled entry field of the open panels, or null.
-qv::TextField* FirstEntry(qvdialog::DialogHost& host) {
+qv::TextField* FirstEntry(qv::session::DialogHost& host) {
   for (const auto& open : host.openPanels()) {
     for (qv::Control* control : open.panel->panelView()->allControls()) {
       if ((control->kind() == qv::ControlKind::TextField ||
@@ -72,12 +72,12 @@ int main(int argc, char** argv) {
   qv::PlatformProcess::current().log().setStandardErrorEnabled(false);
   qv::PlatformProcess::current().log().setSyslogEnabled(false);
   qv::PlatformProcess::current().setWidgetFactory(std::make_shared<qv::GtkWidgetFactory>("pscnre"));
-  qvdialog::Options options;
+  qv::session::Options options;
   options.ppd = QV_SAMPLE_PPD;
   options.pluginFolder = argc > 1 ? argv[1] : QV_PLUGIN_FOLDER;
-  qvdialog::DialogHost host(options);
+  qv::session::DialogHost host(options);
   host.start();
-  qvprint::PrintWindow window(host, true);
+  qv::qvprint::PrintWindow window(host, true);
   window.present();
   const double fromMain = Milliseconds(Clock::now() - mainStart);
   const double fromExec = MillisecondsSinceExec();
@@ -88,14 +88,14 @@ int main(int argc, char** argv) {
   // 2. Keystrokes: a character typed, then erased, each timed with the
   //    drawing it causes, in the first entry field secure printing enables.
   try {
-    for (const qvdialog::Step& step :
-         qvdialog::ParseStepWords({"select", "waitModePopUp", "secure"})) {
+    for (const qv::session::Step& step :
+         qv::session::ParseStepWords({"select", "waitModePopUp", "secure"})) {
       host.run(step);
     }
   } catch (const std::exception& error) {
     std::printf("secure printing not chosen (%s)\n", error.what());
   }
-  qvprint::PrintWindow::Settle(true);
+  qv::qvprint::PrintWindow::Settle(true);
   qv::TextField* entry = FirstEntry(host);
   if (entry == nullptr) {
     std::printf("keystroke: no entry field is shown on the sample PPD's panels\n");

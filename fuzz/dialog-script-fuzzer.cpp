@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
-  std::vector<qvdialog::Step> steps;
+  std::vector<qv::session::Step> steps;
   try {
-    steps = qvdialog::ParseScript(script, "fuzz script");
-  } catch (const qvdialog::UsageError&) {
+    steps = qv::session::ParseScript(script, "fuzz script");
+  } catch (const qv::session::UsageError&) {
     return 0;
   }
   qvfuzz::RunDialog(qvfuzz::DialogOptions(), steps);

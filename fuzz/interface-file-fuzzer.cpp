@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& path : Shadow().interfaceFiles) {
     qvfuzz::WriteFile(path, data, size);
   }
-  qvdialog::Options options = qvfuzz::DialogOptions();
+  qv::session::Options options = qvfuzz::DialogOptions();
   options.pluginFolder = Shadow().folder;
   qvtest::RunDialogRound(options);
   return 0;

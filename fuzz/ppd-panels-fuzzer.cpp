@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = qvfuzz::TempFolder() + "/destination.ppd";
   qvfuzz::WriteFile(path, data, size);
-  qvdialog::Options options = qvfuzz::DialogOptions();
+  qv::session::Options options = qvfuzz::DialogOptions();
   options.ppd = path;
   qvtest::RunDialogRound(options);
   return 0;

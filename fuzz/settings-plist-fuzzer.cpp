@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = qvfuzz::TempFolder() + "/settings.plist";
   static const std::string saved = qvfuzz::TempFolder() + "/saved.plist";
   qvfuzz::WriteFile(path, data, size);
-  qvdialog::Options options = qvfuzz::DialogOptions();
+  qv::session::Options options = qvfuzz::DialogOptions();
   options.settingsFile = path;
   options.saveSettingsFile = saved;
   qvtest::RunDialogRound(options);

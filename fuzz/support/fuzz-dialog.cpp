@@ -50,8 +50,8 @@ const std::vector<std::string>& PlugInBundles() {
   return bundles;
 }
 
-qvdialog::Options DialogOptions() {
-  qvdialog::Options options;
+qv::session::Options DialogOptions() {
+  qv::session::Options options;
   options.ppd = QV_SAMPLE_PPD;
   options.pluginFolder = QV_FUZZ_PLUGINS;
   options.json = true;
@@ -59,17 +59,17 @@ qvdialog::Options DialogOptions() {
   return options;
 }
 
-void RunDialog(const qvdialog::Options& options, const std::vector<qvdialog::Step>& steps) {
-  qvdialog::DialogHost host(options);
+void RunDialog(const qv::session::Options& options, const std::vector<qv::session::Step>& steps) {
+  qv::session::DialogHost host(options);
   try {
     host.start();
-    for (const qvdialog::Step& step : steps) {
+    for (const qv::session::Step& step : steps) {
       host.run(step);
     }
-  } catch (const qvdialog::UsageError&) {
-  } catch (const qvdialog::HostError&) {
+  } catch (const qv::session::UsageError&) {
+  } catch (const qv::session::HostError&) {
   }
-  (void)qvdialog::StateText(host.state());
+  (void)qv::session::StateText(host.state());
   host.shutDown();
 }
 

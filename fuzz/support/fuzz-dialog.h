@@ -23,10 +23,10 @@ const std::vector<std::string>& PlugInBundles();
 
 // qvdialog's options with nothing given: the sample PPD and every plug-in of
 // the build's plug-in folder.
-qvdialog::Options DialogOptions();
+qv::session::Options DialogOptions();
 
 // Runs a dialog as qvdialog's main does: start, the steps until the first
 // error, the state, the shut-down. Errors qvdialog reports are results here.
-void RunDialog(const qvdialog::Options& options, const std::vector<qvdialog::Step>& steps);
+void RunDialog(const qv::session::Options& options, const std::vector<qv::session::Step>& steps);
 
 }  // namespace qvfuzz

@@ -109,6 +109,7 @@ class Road:
         self.work = work
         self.config = os.path.join(work, "config")
         self.document = os.path.join(args.fixtures, "one-page-job.ps")
+        self.unchecked = []  # why a check could not be made here
 
     def qvdialog(self, words, plugins=None, stdin="", trace=None):
         """Runs qvdialog with the JSON state; returns (status, state, stderr)."""
@@ -204,16 +205,27 @@ class Road:
         return report("secure print: hold lines, key, finishing, no process", problems)
 
     def started_processes(self, trace):
-        """What the trace shows of processes qvdialog started (none allowed)."""
+        """What the trace shows of processes qvdialog started (none allowed).
+
+        Without a trace the check cannot be made: under CI=true that fails the
+        run (CI installs strace and may trace); elsewhere the run ends as a
+        skip with a note, never as a pass.
+        """
+        why = None
+        lines = []
         if trace is None:
-            print("NOTE: strace is not installed; the check that qvdialog starts no process "
-                  "was not made")
-            return []
-        with open(trace) as f:
-            lines = f.read().splitlines()
-        if not any("execve(" in line for line in lines):
-            print("NOTE: strace could not trace here; the check that qvdialog starts no "
-                  "process was not made")
+            why = "strace is not installed"
+        else:
+            with open(trace) as f:
+                lines = f.read().splitlines()
+            if not any("execve(" in line for line in lines):
+                why = "strace could not trace here"
+        if why:
+            if os.environ.get("CI") == "true":
+                return [f"{why}, so the check that qvdialog starts no process cannot be made "
+                        "(scripts/setup.sh installs strace)"]
+            print(f"NOTE: {why}; the check that qvdialog starts no process was not made")
+            self.unchecked.append(why)
             return []
         started = [line for line in lines
                    if re.search(r"\b(fork|vfork)\(", line)
@@ -393,7 +405,11 @@ def main():
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    if failures:
+        return 1
+    if road.unchecked:
+        skip("not every check could be made: " + "; ".join(road.unchecked))
+    return 0
 
 
 if __name__ == "__main__":

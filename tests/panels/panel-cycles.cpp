@@ -3,12 +3,15 @@
 // every control acted on, printed, destroyed and unloaded, as qvdialog does,
 // CYCLES times.
 //
-//   qv_panel_cycles CYCLES [--keep-modules]
+//   qv_panel_cycles CYCLES [--keep-modules] [--max-growth-kb KB]
 //
 // Run under LeakSanitizer (the sanitizer build) or valgrind's memcheck, it
 // shows that nothing a cycle makes outlives it. Prints the process's resident
 // memory after the first cycle and at the end, and its peak. Exit status 1
-// when a cycle did not open every plug-in's panel.
+// when a cycle did not open every plug-in's panel, or when, with
+// --max-growth-kb, resident memory grew by more than KB kilobytes from the end
+// of the first cycle to the end of the last: memory a cycle keeps, even memory
+// still reachable and so never reported as a leak, grows with the cycles.
 //
 // With --keep-modules the plug-ins' modules are loaded once beforehand and
 // stay mapped, so each cycle's dlclose leaves them in place. AddressSanitizer
@@ -19,6 +22,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,9 +77,23 @@ bool KeepModules(const std::string& folder) {
 
 int main(int argc, char** argv) {
   const long cycles = argc >= 2 ? std::strtol(argv[1], nullptr, 10) : 0;
-  const bool keepModules = argc == 3 && std::string(argv[2]) == "--keep-modules";
-  if (cycles <= 0 || argc > 3 || (argc == 3 && !keepModules)) {
-    std::cerr << "usage: qv_panel_cycles CYCLES [--keep-modules]\n";
+  bool keepModules = false;
+  long maxGrowth = -1;  // kB; none when negative
+  bool usage = cycles <= 0;
+  for (int i = 2; i < argc && !usage; ++i) {
+    const std::string word = argv[i];
+    if (word == "--keep-modules") {
+      keepModules = true;
+    } else if (word == "--max-growth-kb" && i + 1 < argc) {
+      char* end = nullptr;
+      maxGrowth = std::strtol(argv[++i], &end, 10);
+      usage = *end != '\0' || maxGrowth < 0;
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::cerr << "usage: qv_panel_cycles CYCLES [--keep-modules] [--max-growth-kb KB]\n";
     return 2;
   }
 
@@ -85,7 +103,7 @@ int main(int argc, char** argv) {
   qv::SystemLog& log = qv::PlatformProcess::current().log();
   log.setSyslogEnabled(false);
   log.setStandardErrorEnabled(false);
-  qvdialog::Options options;
+  qv::session::Options options;
   options.ppd = QV_SAMPLE_PPD;
   options.pluginFolder = QV_PLUGIN_FOLDER;
   options.json = true;
@@ -112,8 +130,26 @@ int main(int argc, char** argv) {
     }
   }
   std::cout.rdbuf(out);
+  const long atEnd = StatusKilobytes("VmRSS");
   std::cout << cycles << " cycles of " << plugIns << " plug-ins: resident " << afterFirst
-            << " kB after the first, " << StatusKilobytes("VmRSS") << " kB at the end, peak "
+            << " kB after the first, " << atEnd << " kB at the end, peak "
             << StatusKilobytes("VmHWM") << " kB\n";
+
+  // 3. Growth over the cycles, when it is bounded.
+  if (maxGrowth >= 0) {
+    if (afterFirst < 0 || atEnd < 0) {
+      std::cerr << "resident memory cannot be read from /proc/self/status\n";
+      return 1;
+    }
+    const long growth = atEnd - afterFirst;
+    std::cout << "growth " << growth << " kB over " << cycles - 1 << " cycles (at most "
+              << maxGrowth << " kB)\n";
+    if (growth > maxGrowth) {
+      std::cerr << "resident memory grew by " << growth << " kB over " << cycles - 1
+                << " cycles, more than " << maxGrowth << " kB: about "
+                << growth * 1024 / std::max(cycles - 1, 1L) << " bytes a cycle are kept\n";
+      return 1;
+    }
+  }
   return 0;
 }

@@ -14,19 +14,19 @@ namespace qvtest {
 
 namespace {
 
-using qvdialog::Json;
+using qv::session::Json;
 
 // Most items of one pop-up the round selects.
 constexpr int kItemsPerPopUp = 6;
 
 // Runs one step given as words; the errors qvdialog reports end only that step.
-void RunStep(qvdialog::DialogHost& host, const std::vector<std::string>& words) {
+void RunStep(qv::session::DialogHost& host, const std::vector<std::string>& words) {
   try {
-    for (const qvdialog::Step& step : qvdialog::ParseStepWords(words)) {
+    for (const qv::session::Step& step : qv::session::ParseStepWords(words)) {
       host.run(step);
     }
-  } catch (const qvdialog::UsageError&) {
-  } catch (const qvdialog::HostError&) {
+  } catch (const qv::session::UsageError&) {
+  } catch (const qv::session::HostError&) {
   }
 }
 
@@ -44,7 +44,7 @@ std::vector<int> ItemsToSelect(int count) {
 }
 
 // Acts on one open panel's controls, as its state lists them.
-void ActOnPanel(qvdialog::DialogHost& host, const Json& panel) {
+void ActOnPanel(qv::session::DialogHost& host, const Json& panel) {
   const std::string name = panel.value("name", "");
   RunStep(host, {"show", name});
   for (const auto& [field, control] : panel["controls"].items()) {
@@ -70,8 +70,8 @@ void ActOnPanel(qvdialog::DialogHost& host, const Json& panel) {
 
 }  // namespace
 
-int RunDialogRound(const qvdialog::Options& options, std::string* failure) {
-  qvdialog::DialogHost host(options);
+int RunDialogRound(const qv::session::Options& options, std::string* failure) {
+  qv::session::DialogHost host(options);
   try {
     host.start();
   } catch (const std::runtime_error& error) {
@@ -88,7 +88,7 @@ int RunDialogRound(const qvdialog::Options& options, std::string* failure) {
   RunStep(host, {"print"});
   RunStep(host, {"destination", "second"});
   RunStep(host, {"print"});
-  (void)qvdialog::StateText(host.state());
+  (void)qv::session::StateText(host.state());
   RunStep(host, {"close"});
   host.shutDown();
   return static_cast<int>(panels.size());

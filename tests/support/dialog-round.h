@@ -18,6 +18,6 @@ namespace qvtest {
 // dialog opened at first, or -1 when it did not start (the PPD or the
 // plug-ins could not be loaded, or unreadable settings), with the reason in
 // `failure` when given.
-int RunDialogRound(const qvdialog::Options& options, std::string* failure = nullptr);
+int RunDialogRound(const qv::session::Options& options, std::string* failure = nullptr);
 
 }  // namespace qvtest

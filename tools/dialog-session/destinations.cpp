@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -129,4 +129,4 @@ PPDHandle FetchDestinationPPD(http_t* http, const std::string& name, std::string
   return ppd;
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

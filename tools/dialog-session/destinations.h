@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qvdialog {
+namespace qv::session {
 
 // The scheduler cannot be reached, has no such queue, or refused a request.
 // The message names the scheduler or the queue.
@@ -60,4 +60,4 @@ Destination FindDestination(http_t* http, const std::string& name);
 // cannot be read. The temporary copy CUPS makes is removed at once.
 PPDHandle FetchDestinationPPD(http_t* http, const std::string& name, std::string* failure);
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -21,25 +21,19 @@
 #include "pdeframework/host/platform-process.h"
 #include "pdeframework/host/property-list.h"
 #include "pdeframework/host/unicode-text.h"
+#include "pdeframework/ppd/paper-queries.h"
 #include "tools/dialog-session/settings-file.h"
 #include "tools/dialog-session/state-json.h"
-#include "tools/qvencode/password-input.h"
+#include "tools/password-input/password-input.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
-
-// The print-settings key of the page-to-paper mapping; 2 scales to fit.
-constexpr const char* kPageToPaperMappingTypeKey = "com.apple.print.PageToPaperMappingType";
-constexpr std::int64_t kPageToPaperMappingScaleToFit = 2;
 
 // Prints one of qvdialog's own notices.
 void Notice(const std::string& text) {
   std::cerr << program_invocation_short_name << ": " << text << "\n";
 }
-
-// The print-settings key of the job's name.
-constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
 
 // The step as text: words joined by blanks, quoted where they hold blanks or
 // quotes, the text of a secure field replaced by as many asterisks.
@@ -65,6 +59,28 @@ std::string StepText(const Step& step, bool secretText) {
     text += (i == 0 ? "" : " ") + word;
   }
   return text;
+}
+
+// The panel action of a panel step.
+DialogHost::PanelAction PanelActionOf(StepKind kind) {
+  switch (kind) {
+    case StepKind::Hide:
+      return DialogHost::PanelAction::Hide;
+    case StepKind::Save:
+      return DialogHost::PanelAction::Save;
+    case StepKind::Restore:
+      return DialogHost::PanelAction::Restore;
+    case StepKind::Summary:
+      return DialogHost::PanelAction::Summary;
+    default:
+      return DialogHost::PanelAction::Show;
+  }
+}
+
+// Tells the panels that the destination's paper changed.
+void PostPaperChange(qv::HostCallback& callback) {
+  qv::PlatformProcess::current().defaultCenter().postNotificationName(
+      kPMPrintDestinationPaperDidChangeNotification, &callback);
 }
 
 // A copy of a value whose containers, keys included, are all made here,
@@ -93,7 +109,7 @@ DialogHost::DialogHost(Options options) : options_(std::move(options)) {}
 
 DialogHost::Document::~Document() {
   if (fd >= 0) {
-    close(fd);
+    ::close(fd);
   }
 }
 
@@ -111,14 +127,14 @@ void DialogHost::start() {
 
   // 2. The document's page format and what the dialog's settings say of paper
   // and of the job.
-  setPaper(options_.paper);
+  usePaper(options_.paper);
   callback_.document().setOrientation(static_cast<PMOrientation>(options_.orientation));
   loadSettings();
   applyCommandLineSettings();
 
   // 3. The plug-ins, then the destination with its panels.
   loadPlugIns();
-  openDestination(options_.printer ? *options_.printer : options_.queueId, true);
+  switchDestination(options_.printer ? *options_.printer : options_.queueId, true);
 }
 
 // Opens the document to print, so that one that cannot be read stops
@@ -212,7 +228,8 @@ void DialogHost::loadSettings() {
 void DialogHost::applyCommandLineSettings() {
   const qv::DictionaryRef settings = callback_.settings().dictionary();
   if (options_.fitToPage) {
-    settings->set(kPageToPaperMappingTypeKey, qv::Value::integer(kPageToPaperMappingScaleToFit));
+    settings->set(kQVPageToPaperMappingTypeKey,
+                  qv::Value::integer(kQVPageToPaperMappingScaleToFit));
   }
   if (options_.destinationPaper) {
     settings->set(kPMPaperNameKey, *options_.destinationPaper);
@@ -290,7 +307,7 @@ void DialogHost::loadPlugIn(const std::string& folder, const std::string& name) 
 }
 
 // Makes a queue the current printer, with its PPD, and opens the panels.
-void DialogHost::openDestination(const std::string& queueId, bool firstOne) {
+void DialogHost::switchDestination(const std::string& queueId, bool firstOne) {
   // 1. The new destination's PPD, opened and marked as the printing system's
   // own: the queue's from the scheduler, or a PPD file.
   std::string path;
@@ -417,7 +434,7 @@ void DialogHost::collectAlerts() {
 }
 
 // Sets the document's paper.
-void DialogHost::setPaper(const PaperSpec& paper) {
+void DialogHost::usePaper(const PaperSpec& paper) {
   paperName_ = paper.name;
   qv::PageFormat& format = callback_.document();
   format.setPaper(qv::Paper{paper.name});
@@ -502,12 +519,13 @@ void DialogHost::Record(StepRecord& record, qv::UserActionResult result) {
   }
 }
 
-// Runs one step.
+// Runs one step on the typed operations.
 void DialogHost::run(const Step& step) {
+  // 1. The record: the step as written, a secret text masked. Whether the
+  //    text is a secret is found out first, so that it is never recorded.
   StepRecord record;
   bool secret = false;
   if (step.kind == StepKind::Type || step.kind == StepKind::Paste) {
-    // Find out early whether the text is a secret, so it is never recorded.
     for (PlugIn& plugIn : plugIns_) {
       qv::View* view = plugIn.panel ? plugIn.panel->panelView() : nullptr;
       qv::Control* control = view != nullptr ? view->controlNamed(step.arg(0)) : nullptr;
@@ -519,30 +537,101 @@ void DialogHost::run(const Step& step) {
   }
   record.text = StepText(step, secret);
   record.origin = step.origin;
-  try {
+
+  // 2. The operation.
+  perform(std::move(record), [&](StepRecord& done) {
     switch (step.kind) {
       case StepKind::Select:
+        select(step.arg(0), step.arg(1), done);
+        break;
       case StepKind::Check:
+        check(step.arg(0), step.arg(1) == "on", done);
+        break;
       case StepKind::Type:
-      case StepKind::Paste:
-      case StepKind::Input:
-      case StepKind::Erase:
-      case StepKind::Commit:
-        runControlStep(step, record);
+      case StepKind::Paste: {
+        qv::TextField& entry = findEntry(step.arg(0));
+        actOnEntry(entry, step.arg(0),
+                   step.kind == StepKind::Type ? EntryGesture::Type : EntryGesture::Paste,
+                   step.arg(1), 0, done);
+        break;
+      }
+      case StepKind::Input: {
+        // The line is read whatever the field then does with it, so that the
+        // next input step reads the next line.
+        const std::string& field = step.arg(0);
+        qv::TextField& entry = findEntry(field);
+        done.panel = entryPanel_;
+        const bool echo = entry.kind() != qv::ControlKind::SecureTextField;
+        const std::string prompt = field + ": ";
+        std::string error;
+        const std::optional<std::string> line = QVReadInputLine(prompt.c_str(), echo, &error);
+        if (!line) {
+          throw UsageError("input " + field + ": standard input has no line left for it");
+        }
+        // The message never repeats the line, which may be a password.
+        if (!qv::IsValidUTF8(*line)) {
+          throw UsageError("input " + field + ": the line is not UTF-8");
+        }
+        actOnEntry(entry, field, EntryGesture::Type, *line, 0, done);
+        break;
+      }
+      case StepKind::Erase: {
+        qv::TextField& entry = findEntry(step.arg(0));
+        actOnEntry(entry, step.arg(0), EntryGesture::Erase, "", std::stol(step.arg(1)), done);
+        break;
+      }
+      case StepKind::Commit: {
+        qv::TextField& entry = findEntry(step.arg(0));
+        actOnEntry(entry, step.arg(0), EntryGesture::Commit, "", 0, done);
+        break;
+      }
+      case StepKind::Show:
+      case StepKind::Hide:
+      case StepKind::Save:
+      case StepKind::Restore:
+      case StepKind::Summary:
+        actOnPanel(PanelActionOf(step.kind), step.arg(0), done);
+        break;
+      case StepKind::Paper: {
+        PaperSpec paper;
+        paper.name = step.arg(0);
+        ParsePaperSize(step.arg(1), "paper", paper);
+        endEditing(done);
+        done.result = "ok";
+        usePaper(paper);
+        PostPaperChange(callback_);
+        break;
+      }
+      case StepKind::Destination:
+        endEditing(done);
+        done.result = "ok";
+        switchDestination(step.arg(0), false);
+        if (!ppd_) {
+          done.reason = "the destination's PPD cannot be read; no panel is open";
+        }
         break;
       case StepKind::Print:
-        endEditing(record);
-        runPrint(record);
+        endEditing(done);
+        runPrint(done);
         break;
       case StepKind::State:
-        record.result = "ok";
-        steps_.push_back(record);
-        std::cout << StateText(state()) << std::endl;
-        return;
-      default:
-        runPanelStep(step, record);
+        done.result = "ok";
+        break;
+      case StepKind::Close:
+        done.result = "ok";
+        destroyPanels();
         break;
     }
+  });
+  if (step.kind == StepKind::State) {
+    emit(Output::State, StateText(state()));
+  }
+}
+
+// The action under its record; an error is recorded, then passed on.
+StepRecord DialogHost::perform(StepRecord record, const std::function<void(StepRecord&)>& action) {
+  try {
+    action(record);
   } catch (const std::exception& error) {
     collectAlerts();
     record.result = "error";
@@ -552,184 +641,230 @@ void DialogHost::run(const Step& step) {
   }
   collectAlerts();
   steps_.push_back(record);
+  return record;
 }
 
-// A step on a control, as the user would take it.
-void DialogHost::runControlStep(const Step& step, StepRecord& record) {
-  const std::string& field = step.arg(0);
-  Found found;
-  switch (step.kind) {
-    case StepKind::Select:
-      found =
-          findField(field, qv::ControlKind::PopUpButton, qv::ControlKind::PopUpButton, "a pop-up");
-      break;
-    case StepKind::Check:
-      found = findField(field, qv::ControlKind::CheckBox, qv::ControlKind::CheckBox, "a check box");
-      break;
-    default:
-      found = findField(field, qv::ControlKind::TextField, qv::ControlKind::SecureTextField,
-                        "an entry field");
-      // A user types characters: bytes that are no UTF-8 text are none. The
-      // message never repeats the text, which may be a password.
-      if ((step.kind == StepKind::Type || step.kind == StepKind::Paste) &&
-          !qv::IsValidUTF8(step.arg(1))) {
-        throw UsageError(step.words[0] + " " + field + ": the text is not UTF-8");
-      }
-      break;
-  }
-  record.panel = found.plugIn->name;
+// The typed operations, each under a record of what it was.
+StepRecord DialogHost::select(const std::string& field, const std::string& choice,
+                              const std::string& origin) {
+  return perform({"select " + field + " " + choice, origin, "", "", ""},
+                 [&](StepRecord& record) { select(field, choice, record); });
+}
 
-  // An entry read from standard input is read whatever the field then does
-  // with it, so that the next input step reads the next line.
-  std::string input;
-  if (step.kind == StepKind::Input) {
-    const bool secret = found.control->kind() == qv::ControlKind::SecureTextField;
-    const std::string prompt = field + ": ";
-    std::string error;
-    const std::optional<std::string> line = QVReadInputLine(prompt.c_str(), !secret, &error);
-    if (!line) {
-      throw UsageError("input " + field + ": standard input has no line left for it");
+StepRecord DialogHost::check(const std::string& field, bool on, const std::string& origin) {
+  return perform({"check " + field + (on ? " on" : " off"), origin, "", "", ""},
+                 [&](StepRecord& record) { check(field, on, record); });
+}
+
+StepRecord DialogHost::type(const std::string& field, const std::string& text,
+                            const std::string& origin) {
+  return perform({"type " + field, origin, "", "", ""}, [&](StepRecord& record) {
+    actOnEntry(findEntry(field), field, EntryGesture::Type, text, 0, record);
+  });
+}
+
+StepRecord DialogHost::paste(const std::string& field, const std::string& text,
+                             const std::string& origin) {
+  return perform({"paste " + field, origin, "", "", ""}, [&](StepRecord& record) {
+    actOnEntry(findEntry(field), field, EntryGesture::Paste, text, 0, record);
+  });
+}
+
+StepRecord DialogHost::erase(const std::string& field, long count, const std::string& origin) {
+  return perform({"erase " + field + " " + std::to_string(count), origin, "", "", ""},
+                 [&](StepRecord& record) {
+                   actOnEntry(findEntry(field), field, EntryGesture::Erase, "", count, record);
+                 });
+}
+
+StepRecord DialogHost::commit(const std::string& field, const std::string& origin) {
+  return perform({"commit " + field, origin, "", "", ""}, [&](StepRecord& record) {
+    actOnEntry(findEntry(field), field, EntryGesture::Commit, "", 0, record);
+  });
+}
+
+StepRecord DialogHost::panel(PanelAction action, const std::string& name,
+                             const std::string& origin) {
+  static const char* const kNames[] = {"show", "hide", "save", "restore", "summary"};
+  return perform({std::string(kNames[static_cast<int>(action)]) + " " + name, origin, "", "", ""},
+                 [&](StepRecord& record) { actOnPanel(action, name, record); });
+}
+
+StepRecord DialogHost::setPaper(const PaperSpec& paper, const std::string& origin) {
+  const std::string size = std::to_string(static_cast<long>(paper.width)) + "x" +
+                           std::to_string(static_cast<long>(paper.length));
+  return perform({"paper " + paper.name + " " + size, origin, "", "", ""}, [&](StepRecord& record) {
+    endEditing(record);
+    record.result = "ok";
+    usePaper(paper);
+    PostPaperChange(callback_);
+  });
+}
+
+StepRecord DialogHost::openDestination(const std::string& queueId, const std::string& origin) {
+  return perform({"destination " + queueId, origin, "", "", ""}, [&](StepRecord& record) {
+    endEditing(record);
+    record.result = "ok";
+    switchDestination(queueId, false);
+    if (!ppd_) {
+      record.reason = "the destination's PPD cannot be read; no panel is open";
     }
-    // Typed characters are UTF-8 text; the message never repeats the line,
-    // which may be a password.
-    if (!qv::IsValidUTF8(*line)) {
-      throw UsageError("input " + field + ": the line is not UTF-8");
-    }
-    input = *line;
-  }
+  });
+}
+
+StepRecord DialogHost::print(const std::string& origin) {
+  return perform({"print", origin, "", "", ""}, [&](StepRecord& record) {
+    endEditing(record);
+    runPrint(record);
+  });
+}
+
+StepRecord DialogHost::close(const std::string& origin) {
+  return perform({"close", origin, "", "", ""}, [&](StepRecord& record) {
+    record.result = "ok";
+    destroyPanels();
+  });
+}
+
+// The entry field of a name; its panel goes into the record once the
+// gesture is known to be one a user can make.
+qv::TextField& DialogHost::findEntry(const std::string& field) {
+  const Found found = findField(field, qv::ControlKind::TextField, qv::ControlKind::SecureTextField,
+                                "an entry field");
+  entryPanel_ = found.plugIn->name;
+  return static_cast<qv::TextField&>(*found.control);
+}
+
+// The control a user turns to: the field being edited ends first, and a
+// control the user cannot reach ignores the gesture, whatever it asks (null,
+// with the record saying why).
+qv::Control* DialogHost::reach(const std::string& field, qv::ControlKind kind, const char* what,
+                               StepRecord& record) {
+  const Found found = findField(field, kind, kind, what);
+  record.panel = found.plugIn->name;
   if (editing_ != found.control) {
     endEditing(record);
   }
-
-  // 1. A control the user cannot reach ignores the step, whatever it asks.
   if (const qv::UserActionResult can = qv::UserCanAct(*found.control);
       can != qv::UserActionResult::Done) {
     Record(record, can);
+    return nullptr;
+  }
+  return found.control;
+}
+
+// A pop-up's item chosen, as the user would choose it.
+void DialogHost::select(const std::string& field, const std::string& choice, StepRecord& record) {
+  qv::Control* control = reach(field, qv::ControlKind::PopUpButton, "a pop-up", record);
+  if (control == nullptr) {
     return;
   }
+  auto& popUp = static_cast<qv::PopUpButton&>(*control);
+  int index = -1;
+  if (choice.size() > 1 && choice[0] == '#' &&
+      choice.find_first_not_of("0123456789", 1) == std::string::npos && choice.size() < 10) {
+    index = std::stoi(choice.substr(1));
+    if (index >= popUp.numberOfItems()) {
+      throw UsageError("unknown choice " + choice + " of " + field + " (it has " +
+                       std::to_string(popUp.numberOfItems()) + " items)");
+    }
+  } else {
+    index = popUp.indexOfItemWithRepresentedObject(choice);
+    if (index < 0) {
+      throw UsageError("unknown choice " + choice + " of " + field);
+    }
+  }
+  Record(record, popUp.userSelectItem(index));
+}
 
-  // 2. The gesture.
-  switch (step.kind) {
-    case StepKind::Select: {
-      auto& popUp = static_cast<qv::PopUpButton&>(*found.control);
-      const std::string& choice = step.arg(1);
-      int index = -1;
-      if (choice.size() > 1 && choice[0] == '#' &&
-          choice.find_first_not_of("0123456789", 1) == std::string::npos && choice.size() < 10) {
-        index = std::stoi(choice.substr(1));
-        if (index >= popUp.numberOfItems()) {
-          throw UsageError("unknown choice " + choice + " of " + field + " (it has " +
-                           std::to_string(popUp.numberOfItems()) + " items)");
-        }
-      } else {
-        index = popUp.indexOfItemWithRepresentedObject(choice);
-        if (index < 0) {
-          throw UsageError("unknown choice " + choice + " of " + field);
-        }
-      }
-      Record(record, popUp.userSelectItem(index));
-      break;
-    }
-    case StepKind::Check:
-      Record(record,
-             static_cast<qv::CheckBox&>(*found.control).userSetChecked(step.arg(1) == "on"));
-      break;
-    case StepKind::Type:
-    case StepKind::Paste:
-    case StepKind::Input:
-    case StepKind::Erase:
-    case StepKind::Commit: {
-      auto& entry = static_cast<qv::TextField&>(*found.control);
-      qv::UserActionResult result = qv::UserActionResult::Done;
-      if (step.kind == StepKind::Type) {
-        result = entry.userType(step.arg(1));
-      } else if (step.kind == StepKind::Input) {
-        result = entry.userType(input);
-      } else if (step.kind == StepKind::Paste) {
-        result = entry.userPaste(step.arg(1));
-      } else if (step.kind == StepKind::Erase) {
-        result = entry.userBeginEditing();
-        for (long n = std::stol(step.arg(1)); n > 0 && result == qv::UserActionResult::Done; --n) {
-          result = entry.userDeleteBackward();
-        }
-      } else {
-        result = entry.userBeginEditing();
-        if (result == qv::UserActionResult::Done) {
-          result = entry.userEndEditing();
-        }
-      }
-      Record(record, result);
-      editing_ = entry.isEditing() ? &entry : nullptr;
-      editingName_ = entry.isEditing() ? field : std::string();
-      break;
-    }
-    default:
-      break;
+// A check box clicked on or off.
+void DialogHost::check(const std::string& field, bool on, StepRecord& record) {
+  if (qv::Control* control = reach(field, qv::ControlKind::CheckBox, "a check box", record)) {
+    Record(record, static_cast<qv::CheckBox&>(*control).userSetChecked(on));
   }
 }
 
-// Steps on a panel, the paper or the destination.
-void DialogHost::runPanelStep(const Step& step, StepRecord& record) {
+// Typing, pasting, erasing or ending the editing in an entry field.
+void DialogHost::actOnEntry(qv::TextField& entry, const std::string& field, EntryGesture gesture,
+                            const std::string& text, long count, StepRecord& record) {
+  // A user types characters: bytes that are no UTF-8 text are none. The
+  // message never repeats the text, which may be a password.
+  if ((gesture == EntryGesture::Type || gesture == EntryGesture::Paste) && !qv::IsValidUTF8(text)) {
+    throw UsageError(std::string(gesture == EntryGesture::Type ? "type" : "paste") + " " + field +
+                     ": the text is not UTF-8");
+  }
+  record.panel = entryPanel_;
+  if (editing_ != &entry) {
+    endEditing(record);
+  }
+  if (const qv::UserActionResult can = qv::UserCanAct(entry); can != qv::UserActionResult::Done) {
+    Record(record, can);
+    return;
+  }
+  qv::UserActionResult result = qv::UserActionResult::Done;
+  switch (gesture) {
+    case EntryGesture::Type:
+      result = entry.userType(text);
+      break;
+    case EntryGesture::Paste:
+      result = entry.userPaste(text);
+      break;
+    case EntryGesture::Erase:
+      result = entry.userBeginEditing();
+      for (long n = count; n > 0 && result == qv::UserActionResult::Done; --n) {
+        result = entry.userDeleteBackward();
+      }
+      break;
+    case EntryGesture::Commit:
+      result = entry.userBeginEditing();
+      if (result == qv::UserActionResult::Done) {
+        result = entry.userEndEditing();
+      }
+      break;
+  }
+  Record(record, result);
+  editing_ = entry.isEditing() ? &entry : nullptr;
+  editingName_ = entry.isEditing() ? field : std::string();
+}
+
+// Showing, leaving, saving, restoring or summing up a panel.
+void DialogHost::actOnPanel(PanelAction action, const std::string& name, StepRecord& record) {
   // Leaving a panel asks it first: it may abandon the editing of its fields.
-  if (step.kind != StepKind::Close && step.kind != StepKind::Hide) {
+  if (action != PanelAction::Hide) {
     endEditing(record);
   }
   record.result = "ok";
-  switch (step.kind) {
-    case StepKind::Show:
-      findPanel(step.arg(0)).panel->willShow();
+  PlugIn& plugIn = findPanel(name);
+  switch (action) {
+    case PanelAction::Show:
+      plugIn.panel->willShow();
       break;
-    case StepKind::Hide:
-      if (!findPanel(step.arg(0)).panel->shouldHide()) {
+    case PanelAction::Hide:
+      if (!plugIn.panel->shouldHide()) {
         record.result = "refused";
         record.reason = "the panel does not let the user leave";
       }
       endEditing(record);
       break;
-    case StepKind::Save:
-    case StepKind::Restore: {
-      PDEPanel& panel = *findPanel(step.arg(0)).panel;
+    case PanelAction::Save:
+    case PanelAction::Restore: {
       std::string error;
-      const bool done = step.kind == StepKind::Save ? panel.saveValuesAndReturnError(&error)
-                                                    : panel.restoreValuesAndReturnError(&error);
+      const bool done = action == PanelAction::Save
+                            ? plugIn.panel->saveValuesAndReturnError(&error)
+                            : plugIn.panel->restoreValuesAndReturnError(&error);
       if (!done) {
         record.result = "refused";
         record.reason = error;
-      } else if (step.kind == StepKind::Save) {
+      } else if (action == PanelAction::Save) {
         storePreset(record);
       }
       break;
     }
-    case StepKind::Summary: {
-      PlugIn& plugIn = findPanel(step.arg(0));
+    case PanelAction::Summary:
       plugIn.summary = SummaryToJson(plugIn.panel->summaryInfo());
       break;
-    }
-    case StepKind::Paper: {
-      PaperSpec paper;
-      paper.name = step.arg(0);
-      ParsePaperSize(step.arg(1), "paper", paper);
-      setPaper(paper);
-      qv::PlatformProcess::current().defaultCenter().postNotificationName(
-          kPMPrintDestinationPaperDidChangeNotification, &callback_);
-      break;
-    }
-    case StepKind::Destination:
-      openDestination(step.arg(0), false);
-      if (!ppd_) {
-        record.reason = "the destination's PPD cannot be read; no panel is open";
-      }
-      break;
-    case StepKind::Close:
-      destroyPanels();
-      break;
-    default:
-      break;
   }
-  if (step.kind == StepKind::Show || step.kind == StepKind::Hide || step.kind == StepKind::Save ||
-      step.kind == StepKind::Restore || step.kind == StepKind::Summary) {
-    record.panel = step.arg(0);
-  }
+  record.panel = name;
 }
 
 // Asks every open panel in order whether to print; on consent the top-level
@@ -769,9 +904,7 @@ void DialogHost::runPrint(StepRecord& record) {
     submitJob(jobOptions, record);
   } else {
     lpOptions_ = OptionsText(jobOptions);
-    if (!options_.json) {
-      std::cout << *lpOptions_ << std::endl;
-    }
+    emit(Output::PrintResult, *lpOptions_);
   }
 
   // 3. The preset remembers what was printed.
@@ -798,9 +931,7 @@ void DialogHost::submitJob(const JobOptions& jobOptions, StepRecord& record) {
   const std::string requestId = queueId_ + "-" + std::to_string(jobId);
   job_ = Json{{"queue", queueId_}, {"id", jobId}};
   record.reason = "submitted as " + requestId;
-  if (!options_.json) {
-    std::cout << "request id is " << requestId << " (1 file(s))" << std::endl;
-  }
+  emit(Output::PrintResult, "request id is " + requestId + " (1 file(s))");
   if (!options_.wait) {
     return;
   }
@@ -820,9 +951,7 @@ void DialogHost::submitJob(const JobOptions& jobOptions, StepRecord& record) {
     throw HostError("print: " + ended);
   }
   record.reason += "; " + outcome.state;
-  if (!options_.json) {
-    std::cout << ended << std::endl;
-  }
+  emit(Output::PrintResult, ended);
 }
 
 // The state: panels, print settings, job options, alerts, log and steps.
@@ -879,6 +1008,18 @@ std::vector<DialogHost::OpenPanel> DialogHost::openPanels() const {
     }
   }
   return open;
+}
+
+// Sets who shows the host's output.
+void DialogHost::setOutput(std::function<void(Output kind, const std::string& text)> output) {
+  output_ = std::move(output);
+}
+
+// Hands a piece of output to the front end, if it wants it.
+void DialogHost::emit(Output kind, const std::string& text) {
+  if (output_) {
+    output_(kind, text);
+  }
 }
 
 // Sets who hears of panels opening and closing.
@@ -1000,75 +1141,18 @@ std::string StateText(const Json& state) {
   return state.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-// Writes the settings as an XML property list through a private temporary
-// file, so an existing file is replaced whole or not at all. Only a regular
-// file is replaced: a symbolic link, a FIFO or a device node is refused, as
-// renaming over it would put a file where the link or device was.
+// Writes the settings through the settings store.
 void DialogHost::saveSettings(const std::string& path) {
-  auto checkTarget = [&path]() {
-    try {
-      CheckSettingsTarget(path);
-    } catch (const UsageError& error) {
-      throw UsageError("--save-settings " + path + ": " + error.what());
-    }
-  };
-  checkTarget();
-  std::string bytes;
   std::size_t skipped = 0;
-  if (!qv::SerializePropertyList(qv::Value(callback_.settings().dictionary()),
-                                 qv::PropertyListFormat::Xml, &bytes, &skipped)) {
-    throw UsageError("--save-settings " + path + ": the settings have no property-list form");
+  try {
+    WriteSettingsFile(path, callback_.settings().dictionary(), &skipped);
+  } catch (const UsageError& error) {
+    throw UsageError("--save-settings " + path + ": " + error.what());
   }
   if (skipped > 0) {
     Notice("--save-settings: " + std::to_string(skipped) +
            " entries under keys that are not strings left out");
   }
-  const std::filesystem::path target(path);
-  std::string temporary =
-      (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
-      ("." + target.filename().string() + ".XXXXXX");
-  const int fd = mkstemp(temporary.data());  // created with mode 0600
-  auto fail = [&](const std::string& what) {
-    const std::string reason = std::strerror(errno);
-    if (fd >= 0) {
-      close(fd);
-      unlink(temporary.c_str());
-    }
-    throw UsageError("--save-settings " + path + ": " + what + ": " + reason);
-  };
-  if (fd < 0) {
-    fail("cannot be created");
-  }
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      fail("cannot be written");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (fchmod(fd, S_IRUSR | S_IWUSR) != 0 || fsync(fd) != 0) {
-    fail("cannot be written");
-  }
-  if (close(fd) != 0) {
-    const std::string reason = std::strerror(errno);
-    unlink(temporary.c_str());
-    throw UsageError("--save-settings " + path + ": cannot be written: " + reason);
-  }
-  try {
-    checkTarget();
-  } catch (const UsageError&) {
-    unlink(temporary.c_str());
-    throw;
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    unlink(temporary.c_str());
-    throw UsageError("--save-settings " + path + ": cannot be replaced: " + reason);
-  }
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -29,7 +29,7 @@
 #include "tools/dialog-session/presets.h"
 #include "tools/dialog-session/script.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 using Json = nlohmann::ordered_json;
 
@@ -66,11 +66,41 @@ class DialogHost {
   // plug-ins not usable).
   void start();
 
-  // Runs one step and records it. Throws UsageError for an unknown field,
-  // panel or choice, HostError when a job cannot be submitted or did not
-  // complete, a queue does not exist or a preset cannot be stored; the record
-  // then holds the error.
+  // Runs one step of the step language on the typed operations below and
+  // records it (a secure field's text masked). Throws UsageError for an
+  // unknown field, panel or choice, HostError when a job cannot be submitted
+  // or did not complete, a queue does not exist or a preset cannot be stored;
+  // the record then holds the error.
   void run(const Step& step);
+
+  // What a front end shows on its standard output: a print's result lines
+  // ("request id is ...", the options for lp -o, how the job ended) and the
+  // state a state step asks for. The host writes nothing itself.
+  enum class Output { PrintResult, State };
+  void setOutput(std::function<void(Output kind, const std::string& text)> output);
+
+  // The typed operations: the user's gestures on the panels' controls and the
+  // dialog's own actions, each recorded in the state's steps under `origin`.
+  // Each returns the record (result "ok", "ignored" or "refused", with the
+  // reason) and throws as run does.
+  //
+  // Chooses an item of a pop-up by its keyword, or by "#N" its index.
+  StepRecord select(const std::string& field, const std::string& choice, const std::string& origin);
+  StepRecord check(const std::string& field, bool on, const std::string& origin);
+  StepRecord type(const std::string& field, const std::string& text, const std::string& origin);
+  StepRecord paste(const std::string& field, const std::string& text, const std::string& origin);
+  StepRecord erase(const std::string& field, long count, const std::string& origin);
+  StepRecord commit(const std::string& field, const std::string& origin);
+  // Panels: shown, hidden (the panel may refuse), values saved or restored,
+  // summary taken.
+  enum class PanelAction { Show, Hide, Save, Restore, Summary };
+  StepRecord panel(PanelAction action, const std::string& name, const std::string& origin);
+  StepRecord setPaper(const PaperSpec& paper, const std::string& origin);
+  StepRecord openDestination(const std::string& queueId, const std::string& origin);
+  // Asks every open panel; on consent submits the job or gives out the
+  // options for lp -o. printRefused() then says whether a panel refused.
+  StepRecord print(const std::string& origin);
+  StepRecord close(const std::string& origin);
 
   // Whether the last print step was refused.
   bool printRefused() const { return printRefused_; }
@@ -165,7 +195,7 @@ class DialogHost {
   void applyCommandLineSettings();
   void loadPlugIns();
   void loadPlugIn(const std::string& folder, const std::string& name);
-  void openDestination(const std::string& queueId, bool firstOne);
+  void switchDestination(const std::string& queueId, bool firstOne);
   void createPanels();
   void destroyPanels();
   void rehomeSettings();
@@ -174,11 +204,22 @@ class DialogHost {
   Found findField(const std::string& field, qv::ControlKind wanted1, qv::ControlKind wanted2,
                   const char* what);
   PlugIn& findPanel(const std::string& name);
-  void runControlStep(const Step& step, StepRecord& record);
-  void runPanelStep(const Step& step, StepRecord& record);
+  // Runs an action under a record and keeps the record, an error included.
+  StepRecord perform(StepRecord record, const std::function<void(StepRecord&)>& action);
+  // The entry field of a name; its panel is kept in entryPanel_.
+  qv::TextField& findEntry(const std::string& field);
+  qv::Control* reach(const std::string& field, qv::ControlKind kind, const char* what,
+                     StepRecord& record);
+  void select(const std::string& field, const std::string& choice, StepRecord& record);
+  void check(const std::string& field, bool on, StepRecord& record);
+  enum class EntryGesture { Type, Paste, Erase, Commit };
+  void actOnEntry(qv::TextField& entry, const std::string& field, EntryGesture gesture,
+                  const std::string& text, long count, StepRecord& record);
+  void actOnPanel(PanelAction action, const std::string& name, StepRecord& record);
   void runPrint(StepRecord& record);
   void submitJob(const JobOptions& jobOptions, StepRecord& record);
-  void setPaper(const PaperSpec& paper);
+  void usePaper(const PaperSpec& paper);
+  void emit(Output kind, const std::string& text);
   static void Record(StepRecord& record, qv::UserActionResult result);
 
   Options options_;
@@ -198,10 +239,12 @@ class DialogHost {
   std::optional<Json> jobOptions_;
   qv::TextField* editing_ = nullptr;  // the entry field being edited, if any
   std::string editingName_;
+  std::string entryPanel_;  // the panel of the entry field last found
   bool printRefused_ = false;
   std::string paperName_;
   std::function<void(bool opened)> panelsObserver_;
   std::vector<std::string> missing_;  // plug-ins not loaded, with why
+  std::function<void(Output kind, const std::string& text)> output_;
 };
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -257,4 +257,4 @@ JobOutcome WaitForJob(http_t* http, const std::string& queue, int jobId) {
   }
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -9,7 +9,7 @@
 
 #include "tools/dialog-session/destinations.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 // Whether a print-settings key can be a job option name: not empty, no blank,
 // control character, "=", quote or backslash (the scheduler hands options to
@@ -77,4 +77,4 @@ JobOutcome QueryJob(http_t* http, const std::string& queue, int jobId);
 // answering.
 JobOutcome WaitForJob(http_t* http, const std::string& queue, int jobId);
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -10,7 +10,7 @@
 
 #include "tools/dialog-session/presets.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -327,4 +327,4 @@ const char* UsageText() {
          "document or preset not usable, or the job not submitted or not completed.\n";
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qvdialog {
+namespace qv::session {
 
 // A mistake in how qvdialog was called or scripted (exit status 2). The
 // message names what was wrong.
@@ -78,4 +78,4 @@ const char* UsageText();
 std::string DefaultPluginFolder();
 std::string DefaultPPD();
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,16 +15,14 @@
 #include <set>
 
 #include "pdeframework/host/property-list.h"
+#include "tools/dialog-session/settings-store.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
 constexpr const char* kSuffix = ".plist";
 constexpr std::size_t kMaxNameLength = 200;
-
-// The print-settings key of the job's name.
-constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
 
 // Owns a file descriptor.
 class FileDescriptor {
@@ -40,12 +37,6 @@ class FileDescriptor {
     }
   }
   int get() const { return fd_; }
-  // Closes now; false when close reports an error.
-  bool closeNow() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || close(fd) == 0;
-  }
 
  private:
   int fd_;
@@ -122,45 +113,6 @@ void CheckName(const std::string& name) {
                       "\": not a preset name (not empty, no \"/\", no control characters, "
                       "not beginning with \".\", at most 200 bytes)");
   }
-}
-
-// A fresh temporary file in the folder, mode 0600, never through a link.
-FileDescriptor CreateTemporary(int folderFd, const std::string& name, std::string& temporaryName) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[8] = {};
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      return FileDescriptor();
-    }
-    temporaryName = "." + name + kSuffix + ".";
-    for (const unsigned char byte : random) {
-      temporaryName += kLetters[byte % (sizeof kLetters - 1)];
-    }
-    FileDescriptor fd(openat(folderFd, temporaryName.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             S_IRUSR | S_IWUSR));
-    if (fd.get() >= 0 || errno != EEXIST) {
-      return fd;
-    }
-  }
-  errno = EEXIST;
-  return FileDescriptor();
-}
-
-// Writes all bytes; false on an error (errno set).
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -267,21 +219,13 @@ qv::DictionaryRef PresetStore::read(const std::string& name) const {
     throw refuse(unsafe);
   }
 
-  // 2. Its bytes, parsed by the property-list reader, which bounds what it takes.
+  // 2. Its bytes, refused by their size before they are read, parsed by the
+  //    property-list reader, which bounds what it takes.
   std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      throw refuse("cannot be read: " + Reason(errno));
-    }
-    if (n == 0) {
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  try {
+    bytes = ReadBounded(fd.get());
+  } catch (const SettingsStoreError& error) {
+    throw refuse(error.what());
   }
   std::string error;
   const qv::Value value = qv::ParsePropertyList(bytes, true, &error);
@@ -321,30 +265,12 @@ void PresetStore::write(const std::string& name, const qv::DictionaryRef& settin
   }
 
   // 3. The new file whole, then the rename.
-  std::string temporary;
-  FileDescriptor fd = CreateTemporary(folder.get(), name, temporary);
-  if (fd.get() < 0) {
-    throw PresetError("preset " + name + ": no temporary file in " + folder_ + ": " +
-                      Reason(errno));
-  }
-  auto fail = [&](const std::string& what) {
-    const std::string reason = Reason(errno);
-    fd.closeNow();
-    unlinkat(folder.get(), temporary.c_str(), 0);
-    throw PresetError("preset " + name + ": " + path + " " + what + ": " + reason +
+  try {
+    ReplaceAtomically(folder.get(), file, bytes);
+  } catch (const SettingsStoreError& error) {
+    throw PresetError("preset " + name + ": " + path + " " + error.what() +
                       "; the old preset is left as it was");
-  };
-  if (!WriteAll(fd.get(), bytes) || fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0 ||
-      fsync(fd.get()) != 0) {
-    fail("cannot be written");
   }
-  if (!fd.closeNow()) {
-    fail("cannot be written");
-  }
-  if (renameat(folder.get(), temporary.c_str(), folder.get(), file.c_str()) != 0) {
-    fail("cannot be replaced");
-  }
-  fsync(folder.get());
 }
 
 // The names of the *.plist files.
@@ -386,4 +312,4 @@ void PresetStore::remove(const std::string& name) const {
   }
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -11,7 +11,10 @@
 
 #include "pdeframework/host/value.h"
 
-namespace qvdialog {
+namespace qv::session {
+
+// The print-settings key of the job's name, which belongs to one job only.
+inline constexpr const char* kJobNameKey = "com.apple.print.JobInfo.PMJobName";
 
 // A preset that cannot be used, stored or deleted. The message names the file
 // and says why; a refused file is left as it was.
@@ -70,4 +73,4 @@ class PresetStore {
   std::string folder_;
 };
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -6,7 +6,7 @@
 
 #include "tools/dialog-session/options.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -198,4 +198,4 @@ std::vector<Step> ParseStepWords(const std::vector<std::string>& words) {
   return steps;
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qvdialog {
+namespace qv::session {
 
 enum class StepKind {
   Select,
@@ -52,4 +52,4 @@ std::vector<Step> ParseScript(std::istream& in, const std::string& name);
 // kind needs); throws UsageError.
 std::vector<Step> ParseStepWords(const std::vector<std::string>& words);
 
-}  // namespace qvdialog
+}  // namespace qv::session

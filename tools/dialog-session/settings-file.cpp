@@ -2,15 +2,20 @@
 
 #include "tools/dialog-session/settings-file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "pdeframework/context/pde-session.h"
 #include "pdeframework/host/property-list.h"
 #include "tools/dialog-session/options.h"
+#include "tools/dialog-session/settings-store.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -39,8 +44,14 @@ void CheckModelEntry(const qv::DictionaryRef& settings, const char* modelKey) {
 }  // namespace
 
 qv::DictionaryRef ReadSettingsFile(const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = ReadBoundedFile(path);
+  } catch (const SettingsStoreError& error) {
+    throw UsageError(error.what());
+  }
   std::string error;
-  const qv::Value value = qv::ReadPropertyListFile(path, true, &error);
+  const qv::Value value = qv::ParsePropertyList(bytes, true, &error);
   if (value.isNone()) {
     throw UsageError(error);
   }
@@ -66,4 +77,38 @@ void CheckSettingsTarget(const std::string& path) {
   }
 }
 
-}  // namespace qvdialog
+// Serialised, then replaced through the settings store.
+void WriteSettingsFile(const std::string& path, const qv::DictionaryRef& settings,
+                       std::size_t* skipped) {
+  // 1. The target, and the bytes.
+  CheckSettingsTarget(path);
+  std::string bytes;
+  if (!qv::SerializePropertyList(qv::Value(settings), qv::PropertyListFormat::Xml, &bytes,
+                                 skipped)) {
+    throw UsageError("the settings have no property-list form");
+  }
+
+  // 2. The folder it goes into, then the new file whole. The target is asked
+  //    again before the rename: renaming over a link or a device made in the
+  //    meantime would put a file where it was.
+  const std::filesystem::path target(path);
+  const std::string folder =
+      target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) {
+    throw UsageError(std::string("cannot be created: ") + std::strerror(errno));
+  }
+  try {
+    ReplaceAtomically(folderFd, target.filename().string(), bytes,
+                      [&path]() { CheckSettingsTarget(path); });
+  } catch (const SettingsStoreError& error) {
+    close(folderFd);
+    throw UsageError(error.what());
+  } catch (...) {
+    close(folderFd);
+    throw;
+  }
+  close(folderFd);
+}
+
+}  // namespace qv::session

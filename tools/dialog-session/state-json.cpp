@@ -6,7 +6,7 @@
 #include "pdeframework/controls/pop-up-button.h"
 #include "pdeframework/controls/text-field.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 namespace {
 
@@ -198,4 +198,4 @@ Json SummaryToJson(const qv::DictionaryRef& summary) {
   return json;
 }
 
-}  // namespace qvdialog
+}  // namespace qv::session

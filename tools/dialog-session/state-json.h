@@ -7,7 +7,7 @@
 #include "pdeframework/controls/view.h"
 #include "pdeframework/host/value.h"
 
-namespace qvdialog {
+namespace qv::session {
 
 using Json = nlohmann::ordered_json;
 
@@ -30,4 +30,4 @@ Json ControlsToJson(const qv::View* view);
 // entry.
 Json SummaryToJson(const qv::DictionaryRef& summary);
 
-}  // namespace qvdialog
+}  // namespace qv::session

@@ -11,70 +11,38 @@
 // --wait) did not complete.
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
-#include "pdeframework/host/platform-process.h"
 #include "tools/dialog-session/destinations.h"
 #include "tools/dialog-session/dialog-host.h"
 #include "tools/dialog-session/options.h"
 #include "tools/dialog-session/presets.h"
 #include "tools/dialog-session/script.h"
+#include "tools/front-end/front-end.h"
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitHostError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitPrintRefused = 3;
+using qv::frontend::kExitDone;
+using qv::frontend::kExitHostError;
 
-// Prints an error; a usage error also points at --help.
+constexpr const char* kProgram = "qvdialog";
+
 int Fail(const std::string& message, int status) {
-  std::cerr << "qvdialog: " << message << "\n";
-  if (status == kExitUsage) {
-    std::cerr << "Try 'qvdialog --help' for more information.\n";
-  }
-  return status;
-}
-
-// The steps: the script's first, then those after the options.
-std::vector<qvdialog::Step> ReadSteps(const qvdialog::Options& options) {
-  std::vector<qvdialog::Step> steps;
-  if (options.scriptFile) {
-    if (*options.scriptFile == "-") {
-      steps = qvdialog::ParseScript(std::cin, "standard input");
-    } else {
-      std::ifstream file(*options.scriptFile);
-      if (!file) {
-        throw qvdialog::UsageError("--script " + *options.scriptFile + ": cannot be read");
-      }
-      steps = qvdialog::ParseScript(file, *options.scriptFile);
-    }
-  }
-  for (qvdialog::Step& step : qvdialog::ParseStepWords(options.stepWords)) {
-    steps.push_back(std::move(step));
-  }
-  for (const qvdialog::Step& step : steps) {
-    if (step.kind == qvdialog::StepKind::Input && options.scriptFile == "-") {
-      throw qvdialog::UsageError(step.origin +
-                                 ": input reads standard input, which --script - already takes");
-    }
-  }
-  return steps;
+  return qv::frontend::Fail(kProgram, message, status);
 }
 
 // --list-printers: the scheduler's queues, one a line (name, make and model,
 // "default" for the default queue), or as JSON.
-int ListPrinters(const qvdialog::Options& options) {
-  std::vector<qvdialog::Destination> destinations;
+int ListPrinters(const qv::session::Options& options) {
+  std::vector<qv::session::Destination> destinations;
   try {
-    const qvdialog::HttpHandle http = qvdialog::ConnectToScheduler();
-    destinations = qvdialog::ListDestinations(http.get());
-  } catch (const qvdialog::CupsError& error) {
+    const qv::session::HttpHandle http = qv::session::ConnectToScheduler();
+    destinations = qv::session::ListDestinations(http.get());
+  } catch (const qv::session::CupsError& error) {
     return Fail(error.what(), kExitHostError);
   }
-  qvdialog::Json list = qvdialog::Json::array();
-  for (const qvdialog::Destination& destination : destinations) {
+  qv::session::Json list = qv::session::Json::array();
+  for (const qv::session::Destination& destination : destinations) {
     if (options.json) {
       list.push_back({{"queue", destination.name},
                       {"makeAndModel", destination.makeAndModel},
@@ -86,28 +54,28 @@ int ListPrinters(const qvdialog::Options& options) {
     }
   }
   if (options.json) {
-    std::cout << qvdialog::StateText(list) << std::endl;
+    std::cout << qv::session::StateText(list) << std::endl;
   }
   return kExitDone;
 }
 
 // --list-presets and --delete-preset.
-int ManagePresets(const qvdialog::Options& options) {
+int ManagePresets(const qv::session::Options& options) {
   try {
-    const qvdialog::PresetStore store(qvdialog::PresetStore::DefaultFolder());
-    if (options.action == qvdialog::Action::DeletePreset) {
+    const qv::session::PresetStore store(qv::session::PresetStore::DefaultFolder());
+    if (options.action == qv::session::Action::DeletePreset) {
       store.remove(*options.deletePreset);
       return kExitDone;
     }
     const std::vector<std::string> names = store.list();
     if (options.json) {
-      std::cout << qvdialog::StateText(qvdialog::Json(names)) << std::endl;
+      std::cout << qv::session::StateText(qv::session::Json(names)) << std::endl;
     } else {
       for (const std::string& name : names) {
         std::cout << name << "\n";
       }
     }
-  } catch (const qvdialog::PresetError& error) {
+  } catch (const qv::session::PresetError& error) {
     return Fail(error.what(), kExitHostError);
   }
   return kExitDone;
@@ -116,67 +84,39 @@ int ManagePresets(const qvdialog::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // 1. Options and steps: nothing runs unless all of them read.
-  qvdialog::Options options;
-  std::vector<qvdialog::Step> steps;
-  try {
-    options = qvdialog::ParseOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
-    if (options.help) {
-      std::cout << qvdialog::UsageText();
-      return kExitDone;
-    }
-    steps = ReadSteps(options);
-  } catch (const qvdialog::UsageError& error) {
-    return Fail(error.what(), kExitUsage);
+  // 1. Options and steps.
+  qv::session::Options options;
+  std::vector<qv::session::Step> steps;
+  const auto parse = [&]() {
+    options = qv::session::ParseOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
+    return qv::frontend::CommandLine{options.help, qv::session::UsageText(), options.scriptFile,
+                                     options.stepWords};
+  };
+  if (const auto ended = qv::frontend::ReadCommandLine(kProgram, parse, steps)) {
+    return *ended;
   }
-  if (options.action == qvdialog::Action::ListPrinters) {
+  if (options.action == qv::session::Action::ListPrinters) {
     return ListPrinters(options);
   }
-  if (options.action != qvdialog::Action::Dialog) {
+  if (options.action != qv::session::Action::Dialog) {
     return ManagePresets(options);
   }
 
-  // 2. The panels' log lines: into the state, to syslog unless told not to, and
-  // to standard error unless the state goes to standard output.
-  qv::SystemLog& log = qv::PlatformProcess::current().log();
-  log.setSyslogEnabled(options.syslog);
-  log.setStandardErrorEnabled(!options.json);
+  // 2. The panels' log lines: into the state, and elsewhere as told.
+  qv::frontend::RouteLog(options.syslog, options.json);
 
   // 3. The dialog, then the steps in order; the first error stops them.
-  qvdialog::DialogHost host(options);
-  int status = kExitDone;
-  try {
-    host.start();
-  } catch (const qvdialog::UsageError& error) {
-    return Fail(error.what(), kExitUsage);
-  } catch (const qvdialog::HostError& error) {
-    return Fail(error.what(), kExitHostError);
+  qv::session::DialogHost host(options);
+  qv::frontend::ShowOutput(host, options.json);
+  if (const int started = qv::frontend::Start(kProgram, host); started != kExitDone) {
+    return started;
   }
-  for (const qvdialog::Step& step : steps) {
-    try {
-      host.run(step);
-    } catch (const qvdialog::UsageError& error) {
-      status = Fail(step.origin + ": " + error.what(), kExitUsage);
-      break;
-    } catch (const qvdialog::HostError& error) {
-      status = Fail(step.origin + ": " + error.what(), kExitHostError);
-      break;
-    }
-  }
-  if (status == kExitDone && host.printRefused()) {
-    status = kExitPrintRefused;
-  }
+  int status = qv::frontend::RunSteps(kProgram, host, steps);
 
   // 4. The settings and the final state.
-  if (options.saveSettingsFile && (status == kExitDone || status == kExitPrintRefused)) {
-    try {
-      host.saveSettings(*options.saveSettingsFile);
-    } catch (const qvdialog::UsageError& error) {
-      status = Fail(error.what(), kExitUsage);
-    }
-  }
+  status = qv::frontend::Finish(kProgram, host, options.saveSettingsFile, status);
   if (options.json) {
-    std::cout << qvdialog::StateText(host.state()) << std::endl;
+    std::cout << qv::session::StateText(host.state()) << std::endl;
   }
   host.shutDown();
   return status;

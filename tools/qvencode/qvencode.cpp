@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/qvencode/password-input.h"
+#include "tools/password-input/password-input.h"
 #include "valuecodec/key-config.h"
 #include "valuecodec/password-codec.h"
 #include "valuecodec/string-codec.h"

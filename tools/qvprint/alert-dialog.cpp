@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qvprint {
+namespace qv::qvprint {
 
 namespace {
 
@@ -107,4 +107,4 @@ int RunAlertDialog(GtkWindow* parent, const qv::Alert& alert, bool autoClose) {
   return run.result;
 }
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

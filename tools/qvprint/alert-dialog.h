@@ -5,7 +5,7 @@
 
 #include "pdeframework/controls/alert.h"
 
-namespace qvprint {
+namespace qv::qvprint {
 
 // Shows `alert` as a modal dialog over `parent` and returns the code of the
 // button pressed once the user closes it (closing the dialog otherwise counts
@@ -13,4 +13,4 @@ namespace qvprint {
 // button itself once it is on screen: for scripts and tests.
 int RunAlertDialog(GtkWindow* parent, const qv::Alert& alert, bool autoClose);
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

@@ -15,7 +15,7 @@
 #include "tools/qvprint/screenshot.h"
 #include "tools/qvprint/window-text.h"
 
-namespace qvprint {
+namespace qv::qvprint {
 
 namespace {
 
@@ -41,7 +41,7 @@ GtkWidget* MnemonicLabel(const char* text, GtkWidget* target) {
 
 }  // namespace
 
-PrintWindow::PrintWindow(qvdialog::DialogHost& host, bool autoAlerts,
+PrintWindow::PrintWindow(qv::session::DialogHost& host, bool autoAlerts,
                          const std::vector<std::string>& notes)
     : host_(host) {
   build();
@@ -174,22 +174,22 @@ void PrintWindow::fillPrinters() {
   gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(printers_));
   queueIds_.clear();
   printerTitles_.clear();
-  std::vector<qvdialog::Destination> listed;
+  std::vector<qv::session::Destination> listed;
   if (host_.printsToQueue()) {
     try {
       listed = host_.destinations();
-    } catch (const qvdialog::HostError& error) {
+    } catch (const qv::session::HostError& error) {
       setStatus(error.what());
     }
   }
   bool current = false;
-  for (const qvdialog::Destination& destination : listed) {
+  for (const qv::session::Destination& destination : listed) {
     current = current || destination.name == host_.queueId();
   }
   if (!current) {
-    listed.insert(listed.begin(), qvdialog::Destination{host_.queueId(), "", "", false});
+    listed.insert(listed.begin(), qv::session::Destination{host_.queueId(), "", "", false});
   }
-  for (const qvdialog::Destination& destination : listed) {
+  for (const qv::session::Destination& destination : listed) {
     const std::string title = destination.makeAndModel.empty()
                                   ? destination.name
                                   : destination.name + " \u2014 " + destination.makeAndModel;
@@ -243,7 +243,7 @@ void PrintWindow::fillPresets() {
     for (const std::string& name : host_.presetNames()) {
       gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(presets_), name.c_str());
     }
-  } catch (const qvdialog::HostError& error) {
+  } catch (const qv::session::HostError& error) {
     setStatus(error.what());
   }
   GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(presets_));
@@ -260,7 +260,7 @@ std::string PrintWindow::presetName() const {
 void PrintWindow::rebuildPages() {
   removePages();
   int index = 0;
-  for (const qvdialog::DialogHost::OpenPanel& open : host_.openPanels()) {
+  for (const qv::session::DialogHost::OpenPanel& open : host_.openPanels()) {
     GtkWidget* view = qv::GtkWidgetOf(open.panel->panelView());
     if (view == nullptr) {
       continue;
@@ -302,17 +302,17 @@ void PrintWindow::refreshSummary() {
     gtk_grid_remove(GTK_GRID(summary_), child);
   }
   int row = 0;
-  for (const qvdialog::DialogHost::OpenPanel& open : host_.openPanels()) {
+  for (const qv::session::DialogHost::OpenPanel& open : host_.openPanels()) {
     GtkWidget* heading = gtk_label_new(open.panel->panelName().c_str());
     gtk_widget_add_css_class(heading, "heading");
     gtk_label_set_xalign(GTK_LABEL(heading), 0);
     gtk_grid_attach(GTK_GRID(summary_), heading, 0, row++, 2, 1);
-    const qvdialog::Json summary = qvdialog::SummaryToJson(open.panel->summaryInfo());
+    const qv::session::Json summary = qv::session::SummaryToJson(open.panel->summaryInfo());
     if (!summary["order"].is_array()) {
       continue;
     }
-    for (const qvdialog::Json& title : summary["order"]) {
-      const qvdialog::Json& value = summary["entries"][title.get<std::string>()];
+    for (const qv::session::Json& title : summary["order"]) {
+      const qv::session::Json& value = summary["entries"][title.get<std::string>()];
       GtkWidget* name = gtk_label_new(title.get<std::string>().c_str());
       gtk_label_set_xalign(GTK_LABEL(name), 1);
       GtkWidget* shown = gtk_label_new(value.is_string() ? value.get<std::string>().c_str() : "");
@@ -336,15 +336,11 @@ std::string PrintWindow::status() const {
   return gtk_label_get_text(GTK_LABEL(status_));
 }
 
-// Runs one of the host's steps for a choice made in the window; false, with
-// the error shown, when it failed.
-bool PrintWindow::runStep(const std::vector<std::string>& words) {
+// Runs one of the session's operations for a choice made in the window;
+// false, with the error shown, when it failed.
+bool PrintWindow::act(const std::function<qv::session::StepRecord()>& operation) {
   try {
-    for (qvdialog::Step& step : qvdialog::ParseStepWords(words)) {
-      step.origin = "window";
-      host_.run(step);
-    }
-    setStatus(host_.lastStepReason());
+    setStatus(operation().reason);
   } catch (const std::exception& error) {
     setStatus(error.what());
     return false;
@@ -365,12 +361,10 @@ void PrintWindow::print() {
   }
 
   // 2. The print step, as qvdialog's: checks, job options, submission.
-  const qvdialog::Json before = host_.job() ? (*host_.job())["id"] : qvdialog::Json(nullptr);
+  const qv::session::Json before = host_.job() ? (*host_.job())["id"] : qv::session::Json(nullptr);
+  qv::session::StepRecord printed;
   try {
-    for (qvdialog::Step& step : qvdialog::ParseStepWords({"print"})) {
-      step.origin = "Print button";
-      host_.run(step);
-    }
+    printed = host_.print("Print button");
   } catch (const std::exception& error) {
     outcome_ = Outcome::Failed;
     setStatus(error.what());
@@ -378,7 +372,7 @@ void PrintWindow::print() {
   }
   if (host_.printRefused()) {
     outcome_ = Outcome::PrintRefused;
-    setStatus(Text("Printing was refused: {}", {host_.lastStepReason()}));
+    setStatus(Text("Printing was refused: {}", {printed.reason}));
     return;
   }
 
@@ -388,7 +382,7 @@ void PrintWindow::print() {
     followJob();
     return;
   }
-  setStatus(host_.lastStepReason().empty() ? Text("Printed.") : host_.lastStepReason());
+  setStatus(printed.reason.empty() ? Text("Printed.") : printed.reason);
   finish(Outcome::Printed);
 }
 
@@ -407,13 +401,13 @@ void PrintWindow::followJob() {
 
 // Shows where the job is; false once it has ended (or cannot be asked).
 bool PrintWindow::showJobProgress() {
-  const qvdialog::Json& job = *host_.job();
+  const qv::session::Json& job = *host_.job();
   const std::string name = Text(
       "Job {}", {job["queue"].get<std::string>() + "-" + std::to_string(job["id"].get<int>())});
-  qvdialog::JobOutcome outcome;
+  qv::session::JobOutcome outcome;
   try {
     outcome = host_.queryJob();
-  } catch (const qvdialog::HostError& error) {
+  } catch (const qv::session::HostError& error) {
     jobEnded_ = true;
     outcome_ = Outcome::Failed;
     setStatus(name + ": " + error.what());
@@ -517,7 +511,7 @@ std::vector<std::string> PrintWindow::screenshots(const std::string& folder) {
     Settle(true);
     const std::string failure = SaveWidgetPNG(GTK_WIDGET(window_), file);
     if (!failure.empty()) {
-      throw qvdialog::HostError("--screenshot " + file + ": " + failure);
+      throw qv::session::HostError("--screenshot " + file + ": " + failure);
     }
     files.push_back(file);
   }
@@ -546,7 +540,7 @@ void PrintWindow::OnPrinterChanged(GtkComboBox* combo, gpointer self) {
   if (queue == window->host_.queueId()) {
     return;
   }
-  if (!window->runStep({"destination", queue})) {
+  if (!window->act([&]() { return window->host_.openDestination(queue, "window"); })) {
     const std::string failure = window->message_;
     window->fillPrinters();
     window->setStatus(failure);
@@ -563,9 +557,11 @@ void PrintWindow::OnPaperChanged(GtkComboBox* combo, gpointer self) {
   if (window->filling_ || size == nullptr) {
     return;
   }
-  window->runStep({"paper", name,
-                   std::to_string(static_cast<int>(size->width)) + "x" +
-                       std::to_string(static_cast<int>(size->length))});
+  qv::session::PaperSpec paper;
+  paper.name = name;
+  paper.width = static_cast<int>(size->width);
+  paper.length = static_cast<int>(size->length);
+  window->act([&]() { return window->host_.setPaper(paper, "window"); });
 }
 
 // The summary page is made afresh whenever it is shown.
@@ -584,7 +580,7 @@ void PrintWindow::OnPresetLoad(GtkButton* /*button*/, gpointer self) {
   try {
     window->host_.loadPresetNamed(name);
     window->setStatus(Text("Preset {} loaded.", {name}));
-  } catch (const qvdialog::HostError& error) {
+  } catch (const qv::session::HostError& error) {
     window->setStatus(error.what());
   }
 }
@@ -593,7 +589,7 @@ void PrintWindow::OnPresetLoad(GtkButton* /*button*/, gpointer self) {
 void PrintWindow::OnPresetSave(GtkButton* /*button*/, gpointer self) {
   auto* window = static_cast<PrintWindow*>(self);
   const std::string name = window->presetName();
-  if (!qvdialog::IsPresetName(name)) {
+  if (!qv::session::IsPresetName(name)) {
     window->setStatus(Text("\"{}\" cannot name a preset (it becomes a file name).", {name}));
     return;
   }
@@ -601,7 +597,7 @@ void PrintWindow::OnPresetSave(GtkButton* /*button*/, gpointer self) {
     window->host_.storePresetAs(name);
     window->fillPresets();
     window->setStatus(Text("Saved as preset {}.", {name}));
-  } catch (const qvdialog::HostError& error) {
+  } catch (const qv::session::HostError& error) {
     window->setStatus(error.what());
   }
 }
@@ -614,7 +610,7 @@ void PrintWindow::OnPresetDelete(GtkButton* /*button*/, gpointer self) {
     window->host_.deletePresetNamed(name);
     window->fillPresets();
     window->setStatus(Text("Preset {} deleted.", {name}));
-  } catch (const qvdialog::HostError& error) {
+  } catch (const qv::session::HostError& error) {
     window->setStatus(error.what());
   }
 }
@@ -646,4 +642,4 @@ gboolean PrintWindow::OnCloseRequest(GtkWindow* /*window*/, gpointer self) {
   return TRUE;
 }
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

@@ -1,20 +1,21 @@
 // qvprint's window: printer chooser, paper, copies, presets, one page per
 // panel with the title its plug-in gives, a summary page, a status line, Print
 // and Cancel. It is a thin shell over the dialog session: every choice the
-// user makes in the window becomes one of the session's steps or calls, and
+// user makes in the window becomes one of the session's typed operations, and
 // the panels' own controls are the plug-ins' widgets, made by the GTK widget
 // factory.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/dialog-session/dialog-host.h"
 
-namespace qvprint {
+namespace qv::qvprint {
 
 // How the window's run ended.
 enum class Outcome { Cancelled, Printed, PrintRefused, Failed };
@@ -23,7 +24,7 @@ class PrintWindow {
  public:
   // `autoAlerts`: alerts close themselves with their default button (scripts).
   // `notes`: what is missing (scheduler, queues, plug-ins), shown at once.
-  PrintWindow(qvdialog::DialogHost& host, bool autoAlerts,
+  PrintWindow(qv::session::DialogHost& host, bool autoAlerts,
               const std::vector<std::string>& notes = {});
   ~PrintWindow();
   PrintWindow(const PrintWindow&) = delete;
@@ -51,7 +52,7 @@ class PrintWindow {
 
   // Writes one PNG per open panel page (and the summary page) into `folder`,
   // named after the panels; returns the files written, or throws
-  // qvdialog::HostError.
+  // qv::session::HostError.
   std::vector<std::string> screenshots(const std::string& folder);
 
   // Lets GTK handle everything pending; with `drawn`, until the window is
@@ -73,7 +74,7 @@ class PrintWindow {
   void removePages();
   void refreshSummary();
   void setStatus(const std::string& text);
-  bool runStep(const std::vector<std::string>& words);
+  bool act(const std::function<qv::session::StepRecord()>& operation);
   void print();
   void followJob();
   bool showJobProgress();
@@ -90,7 +91,7 @@ class PrintWindow {
   static void OnCancel(GtkButton* button, gpointer self);
   static gboolean OnCloseRequest(GtkWindow* window, gpointer self);
 
-  qvdialog::DialogHost& host_;
+  qv::session::DialogHost& host_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of top-level windows
   GtkWidget* printers_ = nullptr;
   GtkWidget* papers_ = nullptr;
@@ -118,4 +119,4 @@ class PrintWindow {
   Outcome outcome_ = Outcome::Cancelled;
 };
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

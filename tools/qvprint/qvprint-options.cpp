@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-namespace qvprint {
+namespace qv::qvprint {
 
 namespace {
 
@@ -39,7 +39,7 @@ PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlu
         return *inlineValue;
       }
       if (i + 1 >= argc) {
-        throw qvdialog::UsageError("option " + name + " needs a value");
+        throw qv::session::UsageError("option " + name + " needs a value");
       }
       return argv[++i];
     };
@@ -52,20 +52,20 @@ PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlu
           button.find('=') != std::string::npos &&
           (action == "load-preset" || action == "save-preset" || action == "delete-preset");
       if (button != "print" && button != "cancel" && !preset) {
-        throw qvdialog::UsageError("--press: \"" + button +
-                                   "\" is not print, cancel or {load,save,delete}-preset=NAME");
+        throw qv::session::UsageError("--press: \"" + button +
+                                      "\" is not print, cancel or {load,save,delete}-preset=NAME");
       }
       options.presses.push_back(button);
     } else if (name == "--wait") {
       options.wait = true;
     } else if (name == "--file" || name == "--list-printers" || name == "--list-presets" ||
                name == "--delete-preset") {
-      throw qvdialog::UsageError(name + ": qvdialog's; qvprint takes the DOCUMENT itself and " +
-                                 "lists printers and presets in its window");
+      throw qv::session::UsageError(name + ": qvdialog's; qvprint takes the DOCUMENT itself and " +
+                                    "lists printers and presets in its window");
     } else if (word == "--") {
       for (++i; i < argc; ++i) {
         if (document) {
-          throw qvdialog::UsageError(std::string("one document only: ") + argv[i]);
+          throw qv::session::UsageError(std::string("one document only: ") + argv[i]);
         }
         document = argv[i];
       }
@@ -76,7 +76,7 @@ PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlu
       }
     } else {
       if (document) {
-        throw qvdialog::UsageError("one document only: " + word);
+        throw qv::session::UsageError("one document only: " + word);
       }
       document = word;
     }
@@ -87,7 +87,7 @@ PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlu
     words.push_back(word.data());
   }
   options.dialog =
-      qvdialog::ParseOptions(static_cast<int>(words.size()), words.data(), environmentPlugins);
+      qv::session::ParseOptions(static_cast<int>(words.size()), words.data(), environmentPlugins);
   for (const std::string& word : passed) {
     options.ppdGiven =
         options.ppdGiven || word.rfind("--ppd", 0) == 0 || word.rfind("--queue-id", 0) == 0;
@@ -117,4 +117,4 @@ const char* PrintUsageText() {
          "  --help                 shows this text\n";
 }
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

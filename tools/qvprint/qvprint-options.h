@@ -8,10 +8,10 @@
 
 #include "tools/dialog-session/options.h"
 
-namespace qvprint {
+namespace qv::qvprint {
 
 struct PrintOptions {
-  qvdialog::Options dialog;                // qvdialog's options (no steps on the command line)
+  qv::session::Options dialog;             // qvdialog's options (no steps on the command line)
   std::optional<std::string> screenshots;  // --screenshot DIR
   std::vector<std::string> presses;        // --press BUTTON, in order
   std::optional<std::string> document;     // DOCUMENT, the file Print submits
@@ -21,10 +21,10 @@ struct PrintOptions {
 
 // Reads the command line: --screenshot DIR, --press print|cancel, qvdialog's
 // options that make sense in a window and one DOCUMENT; throws
-// qvdialog::UsageError.
+// qv::session::UsageError.
 PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlugins);
 
 // The usage text.
 const char* PrintUsageText();
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

@@ -22,7 +22,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,57 +30,39 @@
 #include "pdeframework/host/platform-process.h"
 #include "tools/dialog-session/destinations.h"
 #include "tools/dialog-session/dialog-host.h"
+#include "tools/front-end/front-end.h"
 #include "tools/qvprint/print-window.h"
 #include "tools/qvprint/qvprint-options.h"
 #include "tools/qvprint/window-text.h"
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitHostError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitPrintRefused = 3;
+using qv::frontend::kExitDone;
+using qv::frontend::kExitHostError;
+
+constexpr const char* kProgram = "qvprint";
 
 // The letters of the window's own mnemonics, which the panels leave free.
 constexpr const char* kWindowMnemonics = "pscnre";
 
 int Fail(const std::string& message, int status) {
-  std::cerr << "qvprint: " << message << "\n";
-  if (status == kExitUsage) {
-    std::cerr << "Try 'qvprint --help' for more information.\n";
-  }
-  return status;
-}
-
-// The script's steps.
-std::vector<qvdialog::Step> ReadSteps(const qvdialog::Options& options) {
-  if (!options.scriptFile) {
-    return {};
-  }
-  if (*options.scriptFile == "-") {
-    return qvdialog::ParseScript(std::cin, "standard input");
-  }
-  std::ifstream file(*options.scriptFile);
-  if (!file) {
-    throw qvdialog::UsageError("--script " + *options.scriptFile + ": cannot be read");
-  }
-  return qvdialog::ParseScript(file, *options.scriptFile);
+  return qv::frontend::Fail(kProgram, message, status);
 }
 
 // The queue the window starts on: --printer's, else the scheduler's default,
 // else its first. Without one (no scheduler, no queue, --printer's queue
 // missing, or --ppd given) the panels show the PPD file and DOCUMENT cannot
 // be printed; the notes say why.
-std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
+std::vector<std::string> ChooseDestination(qv::qvprint::PrintOptions& options) {
   std::vector<std::string> notes;
   const std::string document = options.document ? *options.document : "";
   const std::string unprinted =
       document.empty() ? ""
-                       : " " + qvprint::Text("{} cannot be printed from this window.", {document});
+                       : " " + qv::qvprint::Text("{} cannot be printed from this window.", {document});
   if (options.ppdGiven) {
     if (!document.empty()) {
       notes.push_back(
-          qvprint::Text("The panels show the PPD {}, not a CUPS queue.", {options.dialog.ppd}) +
+          qv::qvprint::Text("The panels show the PPD {}, not a CUPS queue.", {options.dialog.ppd}) +
           unprinted);
     }
     return notes;
@@ -90,34 +71,34 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
   // 1. The scheduler's queues; without any, the PPD file.
   const std::optional<std::string> asked = std::move(options.dialog.printer);
   options.dialog.printer.reset();
-  std::vector<qvdialog::Destination> destinations;
+  std::vector<qv::session::Destination> destinations;
   try {
-    const qvdialog::HttpHandle http = qvdialog::ConnectToScheduler();
-    destinations = qvdialog::ListDestinations(http.get());
-  } catch (const qvdialog::CupsError& error) {
+    const qv::session::HttpHandle http = qv::session::ConnectToScheduler();
+    destinations = qv::session::ListDestinations(http.get());
+  } catch (const qv::session::CupsError& error) {
     notes.push_back(std::string(error.what()) + ". " +
-                    qvprint::Text("The panels show the sample PPD.") + unprinted);
+                    qv::qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
   if (destinations.empty()) {
     notes.push_back(
-        qvprint::Text("The scheduler {} has no printers.", {qvdialog::SchedulerName()}) + " " +
-        qvprint::Text("The panels show the sample PPD.") + unprinted);
+        qv::qvprint::Text("The scheduler {} has no printers.", {qv::session::SchedulerName()}) + " " +
+        qv::qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
 
   // 2. The queue asked for, else the default, else the first. A queue asked
   // for that is not there is never replaced by another one to print on.
-  const qvdialog::Destination* chosen = &destinations.front();
-  for (const qvdialog::Destination& destination : destinations) {
+  const qv::session::Destination* chosen = &destinations.front();
+  for (const qv::session::Destination& destination : destinations) {
     if (asked ? destination.name == *asked : destination.isDefault) {
       chosen = &destination;
     }
   }
   if (asked && chosen->name != *asked) {
     notes.push_back(
-        qvprint::Text("The scheduler {} has no printer {}.", {qvdialog::SchedulerName(), *asked}) +
-        " " + qvprint::Text("The panels show the sample PPD.") + unprinted);
+        qv::qvprint::Text("The scheduler {} has no printer {}.", {qv::session::SchedulerName(), *asked}) +
+        " " + qv::qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
   options.dialog.printer = chosen->name;
@@ -128,18 +109,18 @@ std::vector<std::string> ChooseDestination(qvprint::PrintOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // 1. Options and steps.
-  qvprint::PrintOptions options;
-  std::vector<qvdialog::Step> steps;
-  try {
-    options = qvprint::ParsePrintOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
-    if (options.dialog.help) {
-      std::cout << qvprint::PrintUsageText();
-      return kExitDone;
-    }
-    steps = ReadSteps(options.dialog);
-  } catch (const qvdialog::UsageError& error) {
-    return Fail(error.what(), kExitUsage);
+  // 1. Options, and the steps of the script (qvprint's words are its document).
+  qv::qvprint::PrintOptions options;
+  std::vector<qv::session::Step> steps;
+  if (const auto ended = qv::frontend::ReadCommandLine(
+          kProgram,
+          [&]() {
+            options = qv::qvprint::ParsePrintOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
+            return qv::frontend::CommandLine{
+                options.dialog.help, qv::qvprint::PrintUsageText(), options.dialog.scriptFile, {}};
+          },
+          steps)) {
+    return *ended;
   }
 
   // 2. A display, else nothing to show.
@@ -154,9 +135,7 @@ int main(int argc, char** argv) {
   qv::GtkWidgetFactory::InstallStyle();
 
   // 3. The panels' log lines, as qvdialog takes them.
-  qv::SystemLog& log = qv::PlatformProcess::current().log();
-  log.setSyslogEnabled(options.dialog.syslog);
-  log.setStandardErrorEnabled(!options.dialog.json);
+  qv::frontend::RouteLog(options.dialog.syslog, options.dialog.json);
 
   // 4. The printer, real widgets for the panels, then the dialog and its
   // window.
@@ -166,87 +145,65 @@ int main(int argc, char** argv) {
       std::make_shared<qv::GtkWidgetFactory>(kWindowMnemonics));
   const bool scripted = options.dialog.scriptFile.has_value() || options.screenshots.has_value() ||
                         !options.presses.empty();
-  qvdialog::DialogHost host(options.dialog);
-  try {
-    host.start();
-  } catch (const qvdialog::UsageError& error) {
-    return Fail(error.what(), kExitUsage);
-  } catch (const qvdialog::HostError& error) {
-    return Fail(error.what(), kExitHostError);
+  qv::session::DialogHost host(options.dialog);
+  qv::frontend::ShowOutput(host, options.dialog.json);
+  if (const int started = qv::frontend::Start(kProgram, host); started != kExitDone) {
+    return started;
   }
   int status = kExitDone;
   {
-    qvprint::PrintWindow window(host, scripted, notes);
+    qv::qvprint::PrintWindow window(host, scripted, notes);
     window.present();
 
     // 5. The script on the real widgets, then the button it presses.
-    for (const qvdialog::Step& step : steps) {
-      try {
-        host.run(step);
-      } catch (const qvdialog::UsageError& error) {
-        status = Fail(step.origin + ": " + error.what(), kExitUsage);
-        break;
-      } catch (const qvdialog::HostError& error) {
-        status = Fail(step.origin + ": " + error.what(), kExitHostError);
-        break;
-      }
-      qvprint::PrintWindow::Settle();
-    }
+    status =
+        qv::frontend::RunSteps(kProgram, host, steps, []() { qv::qvprint::PrintWindow::Settle(); });
     for (const std::string& button : options.presses) {
       if (status != kExitDone) {
         break;
       }
       window.press(button);
-      qvprint::PrintWindow::Settle();
+      qv::qvprint::PrintWindow::Settle();
       if (window.jobSubmitted() && options.wait) {
         window.waitForJob();
       }
-      if (window.outcome() == qvprint::Outcome::Failed) {
+      if (window.outcome() == qv::qvprint::Outcome::Failed) {
         status = Fail(window.status(), kExitHostError);
       }
     }
 
     // 6. The pictures, or the user's session.
-    qvdialog::Json pictures = qvdialog::Json::array();
+    qv::session::Json pictures = qv::session::Json::array();
     if (status == kExitDone && options.screenshots) {
       try {
         for (const std::string& file : window.screenshots(*options.screenshots)) {
           pictures.push_back(file);
         }
-      } catch (const qvdialog::HostError& error) {
+      } catch (const qv::session::HostError& error) {
         status = Fail(error.what(), kExitHostError);
       }
     }
     if (!scripted) {
-      if (window.runUntilDone() == qvprint::Outcome::Failed) {
+      if (window.runUntilDone() == qv::qvprint::Outcome::Failed) {
         status = kExitHostError;
       }
     }
-    if (status == kExitDone && host.printRefused()) {
-      status = kExitPrintRefused;
-    }
 
     // 7. The settings and the final state, with the window's size.
-    if (options.dialog.saveSettingsFile && (status == kExitDone || status == kExitPrintRefused)) {
-      try {
-        host.saveSettings(*options.dialog.saveSettingsFile);
-      } catch (const qvdialog::UsageError& error) {
-        status = Fail(error.what(), kExitUsage);
-      }
-    }
+    status = qv::frontend::Finish(kProgram, host, options.dialog.saveSettingsFile, status);
     if (options.dialog.json) {
-      qvdialog::Json state = host.state();
+      qv::session::Json state = host.state();
       state["window"] = {
           {"width", window.width()},
           {"height", window.height()},
-          {"outcome", window.outcome() == qvprint::Outcome::Printed        ? "printed"
-                      : window.outcome() == qvprint::Outcome::PrintRefused ? "refused"
-                      : window.outcome() == qvprint::Outcome::Failed       ? "failed"
-                                                                           : "cancelled"},
+          {"outcome", window.outcome() == qv::qvprint::Outcome::Printed        ? "printed"
+                      : window.outcome() == qv::qvprint::Outcome::PrintRefused ? "refused"
+                      : window.outcome() == qv::qvprint::Outcome::Failed       ? "failed"
+                                                                               : "cancelled"},
           {"screenshots", pictures},
           {"status", window.status()},
           {"printers", window.printerTitles()}};
-      std::cout << qvdialog::StateText(state) << std::endl;
+      std::cout << qv::session::StateText(state) << std::endl;
     }
     host.shutDown();
   }

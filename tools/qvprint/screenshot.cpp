@@ -4,7 +4,7 @@
 
 #include "pdeframework/controls/gtk/gobject-ref.h"
 
-namespace qvprint {
+namespace qv::qvprint {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::string SaveWidgetPNG(GtkWidget* widget, const std::string& path) {
   return {};
 }
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

@@ -6,10 +6,10 @@
 
 #include <string>
 
-namespace qvprint {
+namespace qv::qvprint {
 
 // Writes `widget` as it is now drawn to `path`, at the widget's size. Returns
 // "" on success, else what went wrong.
 std::string SaveWidgetPNG(GtkWidget* widget, const std::string& path);
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

@@ -9,7 +9,7 @@
 #include "pdeframework/host/message-catalog.h"
 #include "pdeframework/host/platform-process.h"
 
-namespace qvprint {
+namespace qv::qvprint {
 namespace {
 
 // The folder of the running program, empty when it cannot be told.
@@ -66,4 +66,4 @@ std::string Text(const char* english, std::initializer_list<std::string> values)
   return text;
 }
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace qvprint {
+namespace qv::qvprint {
 
 // The translation of an English text, or the text itself.
 const char* Text(const char* english);
@@ -18,4 +18,4 @@ const char* Text(const char* english);
 // The translation of an English text with each "{}" replaced by the next value.
 std::string Text(const char* english, std::initializer_list<std::string> values);
 
-}  // namespace qvprint
+}  // namespace qv::qvprint

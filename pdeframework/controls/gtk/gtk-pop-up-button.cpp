@@ -29,13 +29,19 @@ GtkPopUpButton::GtkPopUpButton(std::string name, GtkComboBoxText* combo)
     if (id != nullptr) {
       item->setRepresentedObject(std::string(id));
     }
+    indexOf_[item.get()] = static_cast<int>(items_.size());
     items_.push_back(std::move(item));
     g_free(title);
     g_free(id);
   }
 
-  // 2. Our store, its enabled column tied to the menu cell's sensitivity.
+  // 2. Our store, filled, then its enabled column tied to the menu cell's
+  //    sensitivity.
   ++quiet_;
+  for (int i = 0; i < numberOfItems(); ++i) {
+    gtk_list_store_insert_with_values(store_.get(), nullptr, -1, kTitleColumn, "", -1);
+    showItem(i);
+  }
   gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(store_.get()));
   GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
   for (GList* cell = cells; cell != nullptr; cell = cell->next) {
@@ -43,10 +49,6 @@ GtkPopUpButton::GtkPopUpButton(std::string name, GtkComboBoxText* combo)
                                   "sensitive", kEnabledColumn);
   }
   g_list_free(cells);
-  for (int i = 0; i < numberOfItems(); ++i) {
-    gtk_list_store_insert_with_values(store_.get(), nullptr, -1, kTitleColumn, "", -1);
-    showItem(i);
-  }
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), selected);
   --quiet_;
   ReadStates(*this, widget());
@@ -54,7 +56,57 @@ GtkPopUpButton::GtkPopUpButton(std::string name, GtkComboBoxText* combo)
 }
 
 GtkPopUpButton::~GtkPopUpButton() {
+  if (attachSource_ != 0) {
+    g_source_remove(attachSource_);
+  }
   g_signal_handlers_disconnect_by_data(widget(), this);
+}
+
+// From now on the store is left as it is: the changes are kept in the items
+// alone until attach.
+void GtkPopUpButton::detach() {
+  if (!attached_) {
+    return;
+  }
+  detachedSelection_ = indexOfSelectedItem();
+  attached_ = false;
+  // Before GTK's layout and drawing, which run at lower priorities.
+  attachSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &GtkPopUpButton::OnAttach, this, nullptr);
+}
+
+// A fresh store, filled while nothing listens to it, becomes the combo box's
+// model: one rebuild of the menu for all the changes. (Taking the old store
+// off the combo box would not do: its menu keeps listening to it.)
+void GtkPopUpButton::attach() {
+  if (attached_) {
+    return;
+  }
+  if (attachSource_ != 0) {
+    g_source_remove(attachSource_);
+    attachSource_ = 0;
+  }
+  attached_ = true;
+  store_ =
+      AdoptObject(gtk_list_store_new(kColumnCount, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN));
+  for (const std::unique_ptr<MenuItem>& item : items_) {
+    const std::optional<std::string>& object = item->representedObject();
+    gtk_list_store_insert_with_values(store_.get(), nullptr, -1, kTitleColumn,
+                                      item->title().c_str(), kObjectColumn,
+                                      object ? object->c_str() : nullptr, kEnabledColumn,
+                                      static_cast<gboolean>(item->isEnabled()), -1);
+  }
+  ++quiet_;
+  gtk_combo_box_set_model(combo(), GTK_TREE_MODEL(store_.get()));
+  gtk_combo_box_set_active(combo(), detachedSelection_);
+  --quiet_;
+}
+
+// The idle source's turn.
+gboolean GtkPopUpButton::OnAttach(gpointer self) {
+  auto* popUp = static_cast<GtkPopUpButton*>(self);
+  popUp->attachSource_ = 0;
+  popUp->attach();
+  return G_SOURCE_REMOVE;
 }
 
 // Disables the widget too.
@@ -71,6 +123,9 @@ void GtkPopUpButton::setHidden(bool hidden) {
 
 // Writes one item into the store.
 void GtkPopUpButton::showItem(int index) {
+  if (!attached_) {
+    return;  // attach writes every item
+  }
   GtkTreeIter iter;
   if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_.get()), &iter, nullptr, index)) {
     return;
@@ -84,22 +139,20 @@ void GtkPopUpButton::showItem(int index) {
 
 // Empties the menu.
 void GtkPopUpButton::removeAllItems() {
-  ++quiet_;
+  detach();
   items_.clear();
-  gtk_list_store_clear(store_.get());
-  --quiet_;
+  indexOf_.clear();
+  detachedSelection_ = -1;
 }
 
 // Appends an item; the first one of an empty menu is selected.
 void GtkPopUpButton::addItemWithTitle(std::string title) {
-  ++quiet_;
+  detach();
   items_.push_back(std::make_unique<MenuItem>(this, std::move(title)));
-  gtk_list_store_insert_with_values(store_.get(), nullptr, -1, kTitleColumn, "", -1);
-  showItem(numberOfItems() - 1);
+  indexOf_[items_.back().get()] = numberOfItems() - 1;
   if (numberOfItems() == 1) {
-    gtk_combo_box_set_active(combo(), 0);
+    detachedSelection_ = 0;
   }
-  --quiet_;
 }
 
 // The item at an index.
@@ -127,6 +180,10 @@ void GtkPopUpButton::selectItemAtIndex(int index) {
   if (index < -1 || index >= numberOfItems()) {
     return;
   }
+  if (!attached_) {
+    detachedSelection_ = index;
+    return;
+  }
   ++quiet_;
   gtk_combo_box_set_active(combo(), index);
   --quiet_;
@@ -134,7 +191,7 @@ void GtkPopUpButton::selectItemAtIndex(int index) {
 
 // The combo box's selection.
 int GtkPopUpButton::indexOfSelectedItem() const {
-  const int index = gtk_combo_box_get_active(combo());
+  const int index = attached_ ? gtk_combo_box_get_active(combo()) : detachedSelection_;
   return index >= 0 && index < numberOfItems() ? index : -1;
 }
 
@@ -150,6 +207,7 @@ std::optional<std::string> GtkPopUpButton::titleOfSelectedItem() const {
 // Switches auto-enabling; every item shows its new state.
 void GtkPopUpButton::setAutoenablesItems(bool autoenables) {
   autoenables_ = autoenables;
+  detach();
   for (int i = 0; i < numberOfItems(); ++i) {
     showItem(i);
   }
@@ -157,11 +215,11 @@ void GtkPopUpButton::setAutoenablesItems(bool autoenables) {
 
 // Shows a changed item.
 void GtkPopUpButton::itemDidChange(const MenuItem& item) {
-  for (int i = 0; i < numberOfItems(); ++i) {
-    if (items_[static_cast<std::size_t>(i)].get() == &item) {
-      showItem(i);
-      return;
-    }
+  if (const auto found = indexOf_.find(&item); found != indexOf_.end()) {
+    // Every row of an attached menu hears of every row's change: a batch of
+    // changes (the constraints enabling items) goes in detached.
+    detach();
+    showItem(found->second);
   }
 }
 
@@ -177,6 +235,7 @@ void GtkPopUpButton::setStringValue(std::string_view title) {
 
 // The user's choice in the menu.
 UserActionResult GtkPopUpButton::userSelectItem(int index) {
+  attach();  // the user chooses in the menu the window shows
   if (const UserActionResult can = UserCanAct(*this); can != UserActionResult::Done) {
     return can;
   }

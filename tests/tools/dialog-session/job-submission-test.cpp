@@ -13,7 +13,7 @@
 
 namespace {
 
-using qvdialog::JobOptions;
+using qv::session::JobOptions;
 
 // Values that break naive quoting: every separator cupsParseOptions knows,
 // quotes, backslashes, braces, commas, an empty value and non-ASCII text.
@@ -46,7 +46,7 @@ void AddAll(JobOptions& options, const std::vector<std::pair<std::string, std::s
 TEST(JobOptionsText, ReadsBackThroughCupsParseOptions) {
   JobOptions options;
   AddAll(options, kAwkwardOptions);
-  const std::string text = qvdialog::OptionsText(options);
+  const std::string text = qv::session::OptionsText(options);
 
   cups_option_t* parsed = nullptr;
   const int count = cupsParseOptions(text.c_str(), 0, &parsed);
@@ -77,7 +77,7 @@ TEST(JobOptionsText, QuotesOnlyWhereNeeded) {
   for (const auto& c : cases) {
     JobOptions options;
     options.add("n", c.value);
-    EXPECT_EQ(qvdialog::OptionsText(options), c.text);
+    EXPECT_EQ(qv::session::OptionsText(options), c.text);
   }
 }
 
@@ -90,7 +90,7 @@ TEST(JobAttributes, DriverOptionsTravelAsOneExactValue) {
   options.add("number-up", "2");
   options.add("page-border", "single");
   ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-  qvdialog::AddJobAttributes(request, options);
+  qv::session::AddJobAttributes(request, options);
 
   for (const auto& [name, value] : kAwkwardOptions) {
     ipp_attribute_t* attribute = ippFindAttribute(request, name.c_str(), IPP_TAG_ZERO);
@@ -118,11 +118,11 @@ TEST(JobAttributes, DriverOptionsTravelAsOneExactValue) {
 // Names the scheduler could not hand on as "name=value" words.
 TEST(JobOptionNames, RefusesNamesThatBreakTheOptionWords) {
   for (const char* bad : {"", "two words", "a=b", "say\"", "it's", "back\\", "tab\t", "del\x7f"}) {
-    EXPECT_FALSE(qvdialog::IsJobOptionName(bad)) << bad;
+    EXPECT_FALSE(qv::session::IsJobOptionName(bad)) << bad;
   }
   for (const char* good :
        {"Staple", "talverin.printers.770.secureName", "com.apple.print.JobInfo.PMJobName"}) {
-    EXPECT_TRUE(qvdialog::IsJobOptionName(good)) << good;
+    EXPECT_TRUE(qv::session::IsJobOptionName(good)) << good;
   }
 }
 

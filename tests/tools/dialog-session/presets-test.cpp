@@ -19,8 +19,8 @@
 
 namespace {
 
-using qvdialog::PresetError;
-using qvdialog::PresetStore;
+using qv::session::PresetError;
+using qv::session::PresetStore;
 using qvtest::TempFolder;
 
 // Reads a whole file.
@@ -128,13 +128,13 @@ TEST(PresetStore, NamesThatCannotBeFileNames) {
   for (const std::string& bad :
        {std::string(), std::string(".hidden"), std::string("a/b"), std::string("../up"),
         std::string("tab\there"), std::string("line\nend"), std::string(201, 'x')}) {
-    EXPECT_FALSE(qvdialog::IsPresetName(bad)) << bad;
+    EXPECT_FALSE(qv::session::IsPresetName(bad)) << bad;
     TempFolder home;
     EXPECT_THROW(PresetStore(home.path()).write(bad, qv::Dictionary::create()), PresetError) << bad;
   }
   for (const std::string& good : {std::string("office"), std::string("Q3 report"),
                                   std::string("b\xC3\xBCro"), std::string(200, 'x')}) {
-    EXPECT_TRUE(qvdialog::IsPresetName(good)) << good;
+    EXPECT_TRUE(qv::session::IsPresetName(good)) << good;
   }
 }
 
@@ -290,7 +290,7 @@ TEST(PresetStore, UnsafeFolderIsRefused) {
 // copied to the top level for one job or the job's name.
 TEST(PresetSettings, LeavesOutWhatBelongsToOneJob) {
   const qv::DictionaryRef settings = SampleSettings();
-  const qv::DictionaryRef kept = qvdialog::PresetSettings(settings);
+  const qv::DictionaryRef kept = qv::session::PresetSettings(settings);
   for (const char* gone :
        {"Staple", "talverin.printers.770.secureName", "com.apple.print.JobInfo.PMJobName"}) {
     EXPECT_TRUE(kept->get(gone).isNone()) << gone;

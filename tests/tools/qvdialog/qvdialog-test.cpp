@@ -851,4 +851,49 @@ TEST(QvdialogPresets, UnusablePresetStopsBeforeTheDialog) {
   }
 }
 
+// A preset or settings file larger than memory (a sparse terabyte) or one that
+// never ends (a FIFO) is refused with its reason before it is read: no abort,
+// no wait, no panel step, and the file left as it was.
+TEST(QvdialogPresets, HugeOrEndlessFilesAreRefusedUnread) {
+  TempFolder config;
+  const std::string folder = config.file("talverin/presets");
+  std::filesystem::create_directories(folder);
+  chmod(config.file("talverin").c_str(), 0700);
+  chmod(folder.c_str(), 0700);
+  const std::string preset = folder + "/huge.plist";
+  const std::string settings = config.file("huge-settings.plist");
+  for (const std::string& path : {preset, settings}) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0) << path;
+    close(fd);
+  }
+  const std::string fifo = config.file("endless.plist");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--preset", "huge", "print"},
+       1,
+       preset + " is 1099511627776 bytes, more than the 67108864 bytes a settings file may hold"},
+      {{"--settings", settings, "print"},
+       2,
+       "--settings " + settings +
+           ": is 1099511627776 bytes, more than the 67108864 bytes a settings file may hold"},
+      {{"--settings", fifo, "print"}, 2, "--settings " + fifo + ": is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunWithPresets(config, c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[1] << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  struct stat info {};
+  ASSERT_EQ(stat(preset.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, off_t{1} << 40);
+}
+
 }  // namespace

@@ -14,8 +14,8 @@
 namespace {
 
 // Runs one of the host's steps.
-void RunSteps(qvdialog::DialogHost& host, const std::vector<std::string>& words) {
-  for (const qvdialog::Step& step : qvdialog::ParseStepWords(words)) {
+void RunSteps(qv::session::DialogHost& host, const std::vector<std::string>& words) {
+  for (const qv::session::Step& step : qv::session::ParseStepWords(words)) {
     host.run(step);
   }
 }
@@ -27,12 +27,12 @@ TEST(SecurityEntryTest, NinthCharacterOfTheSecureIDIsRefusedCaretUnchanged) {
   qv::PlatformProcess::current().log().setStandardErrorEnabled(false);
   qv::PlatformProcess::current().log().setSyslogEnabled(false);
   qv::PlatformProcess::current().setWidgetFactory(std::make_shared<qv::GtkWidgetFactory>());
-  qvdialog::Options options;
+  qv::session::Options options;
   options.ppd = QV_SAMPLE_PPD;
   options.pluginFolder = QV_PLUGIN_FOLDER;
   options.panels = std::vector<std::string>{"security"};
   {
-    qvdialog::DialogHost host(options);
+    qv::session::DialogHost host(options);
     host.start();
     ASSERT_EQ(host.openPanels().size(), 1u);
     qv::View* view = host.openPanels().front().panel->panelView();

@@ -33,7 +33,7 @@ const Case kCases[] = {
 TEST(WindowText, ShowsTheEnvironmentsLanguage) {
   for (const Case& entry : kCases) {
     const std::string want = entry.shown.at(Expected());
-    EXPECT_EQ(qvprint::Text(entry.english), want.empty() ? entry.english : want) << entry.english;
+    EXPECT_EQ(qv::qvprint::Text(entry.english), want.empty() ? entry.english : want) << entry.english;
   }
 }
 
@@ -42,14 +42,14 @@ TEST(WindowText, FillsPlaceholdersInOrder) {
       {"en", "The scheduler /run/cups.sock has no printer office."},
       {"de", "Der Druckdienst /run/cups.sock hat keinen Drucker office."},
       {"ja", "スケジューラー /run/cups.sock にはプリンター office がありません。"}};
-  EXPECT_EQ(qvprint::Text("The scheduler {} has no printer {}.", {"/run/cups.sock", "office"}),
+  EXPECT_EQ(qv::qvprint::Text("The scheduler {} has no printer {}.", {"/run/cups.sock", "office"}),
             want.at(Expected()));
   // Fewer values than placeholders leave the rest as they are; braces in a
   // value are not placeholders.
-  EXPECT_EQ(qvprint::Text("Job {}", {"{}"}), Expected() == "en"   ? "Job {}"
+  EXPECT_EQ(qv::qvprint::Text("Job {}", {"{}"}), Expected() == "en"   ? "Job {}"
                                              : Expected() == "de" ? "Auftrag {}"
                                                                   : "ジョブ {}");
-  EXPECT_NE(qvprint::Text("The scheduler {} has no printer {}.", {"x"}).find("{}"),
+  EXPECT_NE(qv::qvprint::Text("The scheduler {} has no printer {}.", {"x"}).find("{}"),
             std::string::npos);
 }
 

@@ -1,6 +1,6 @@
 // Reading a password from standard input, unechoed on a terminal.
 
-#include "tools/qvencode/password-input.h"
+#include "tools/password-input/password-input.h"
 
 #include <termios.h>
 #include <unistd.h>
