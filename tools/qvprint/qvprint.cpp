@@ -57,8 +57,9 @@ std::vector<std::string> ChooseDestination(qv::qvprint::PrintOptions& options) {
   std::vector<std::string> notes;
   const std::string document = options.document ? *options.document : "";
   const std::string unprinted =
-      document.empty() ? ""
-                       : " " + qv::qvprint::Text("{} cannot be printed from this window.", {document});
+      document.empty()
+          ? ""
+          : " " + qv::qvprint::Text("{} cannot be printed from this window.", {document});
   if (options.ppdGiven) {
     if (!document.empty()) {
       notes.push_back(
@@ -82,8 +83,8 @@ std::vector<std::string> ChooseDestination(qv::qvprint::PrintOptions& options) {
   }
   if (destinations.empty()) {
     notes.push_back(
-        qv::qvprint::Text("The scheduler {} has no printers.", {qv::session::SchedulerName()}) + " " +
-        qv::qvprint::Text("The panels show the sample PPD.") + unprinted);
+        qv::qvprint::Text("The scheduler {} has no printers.", {qv::session::SchedulerName()}) +
+        " " + qv::qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
 
@@ -96,9 +97,9 @@ std::vector<std::string> ChooseDestination(qv::qvprint::PrintOptions& options) {
     }
   }
   if (asked && chosen->name != *asked) {
-    notes.push_back(
-        qv::qvprint::Text("The scheduler {} has no printer {}.", {qv::session::SchedulerName(), *asked}) +
-        " " + qv::qvprint::Text("The panels show the sample PPD.") + unprinted);
+    notes.push_back(qv::qvprint::Text("The scheduler {} has no printer {}.",
+                                      {qv::session::SchedulerName(), *asked}) +
+                    " " + qv::qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
   options.dialog.printer = chosen->name;

@@ -33,7 +33,8 @@ const Case kCases[] = {
 TEST(WindowText, ShowsTheEnvironmentsLanguage) {
   for (const Case& entry : kCases) {
     const std::string want = entry.shown.at(Expected());
-    EXPECT_EQ(qv::qvprint::Text(entry.english), want.empty() ? entry.english : want) << entry.english;
+    EXPECT_EQ(qv::qvprint::Text(entry.english), want.empty() ? entry.english : want)
+        << entry.english;
   }
 }
 
@@ -47,8 +48,8 @@ TEST(WindowText, FillsPlaceholdersInOrder) {
   // Fewer values than placeholders leave the rest as they are; braces in a
   // value are not placeholders.
   EXPECT_EQ(qv::qvprint::Text("Job {}", {"{}"}), Expected() == "en"   ? "Job {}"
-                                             : Expected() == "de" ? "Auftrag {}"
-                                                                  : "ジョブ {}");
+                                                 : Expected() == "de" ? "Auftrag {}"
+                                                                      : "ジョブ {}");
   EXPECT_NE(qv::qvprint::Text("The scheduler {} has no printer {}.", {"x"}).find("{}"),
             std::string::npos);
 }
