@@ -99,7 +99,9 @@ void PrintWindow::build() {
   gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
   printers_ = gtk_combo_box_text_new();
   gtk_widget_set_hexpand(printers_, TRUE);
-  papers_ = gtk_combo_box_text_new();
+  // A drop-down makes rows only for what its list shows: a printer's PPD may
+  // name tens of thousands of sizes.
+  papers_ = gtk_drop_down_new_from_strings(nullptr);
   copies_ = gtk_spin_button_new_with_range(1, 999, 1);
   gtk_widget_set_halign(copies_, GTK_ALIGN_START);
   gtk_grid_attach(GTK_GRID(grid), MnemonicLabel(Text("_Printer:"), printers_), 0, 0, 1, 1);
@@ -129,7 +131,7 @@ void PrintWindow::build() {
   choices_ = grid;
   gtk_box_append(GTK_BOX(column), grid);
   g_signal_connect(printers_, "changed", G_CALLBACK(OnPrinterChanged), this);
-  g_signal_connect(papers_, "changed", G_CALLBACK(OnPaperChanged), this);
+  g_signal_connect(papers_, "notify::selected", G_CALLBACK(OnPaperChanged), this);
 
   // 4. The panels' pages and the summary page.
   notebook_ = gtk_notebook_new();
@@ -219,19 +221,30 @@ void PrintWindow::showDestination() {
   fillPapers();
 }
 
-// The destination PPD's paper sizes, the document's selected.
+// The destination PPD's paper sizes, the document's selected, put into the
+// list in one splice.
 void PrintWindow::fillPapers() {
   filling_ = true;
-  gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(papers_));
+  paperNames_.clear();
   ppd_file_t* ppd = host_.ppd();
   for (int i = 0; ppd != nullptr && i < ppd->num_sizes; ++i) {
     const ppd_size_t& size = ppd->sizes[i];
-    if (std::string(size.name) == "Custom") {
-      continue;
+    if (std::string(size.name) != "Custom") {
+      paperNames_.emplace_back(size.name);
     }
-    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(papers_), size.name, size.name);
   }
-  gtk_combo_box_set_active_id(GTK_COMBO_BOX(papers_), host_.paperName().c_str());
+  std::vector<const char*> names;
+  guint selected = GTK_INVALID_LIST_POSITION;
+  for (const std::string& name : paperNames_) {
+    if (name == host_.paperName() && selected == GTK_INVALID_LIST_POSITION) {
+      selected = static_cast<guint>(names.size());
+    }
+    names.push_back(name.c_str());
+  }
+  names.push_back(nullptr);
+  GListModel* list = gtk_drop_down_get_model(GTK_DROP_DOWN(papers_));
+  gtk_string_list_splice(GTK_STRING_LIST(list), 0, g_list_model_get_n_items(list), names.data());
+  gtk_drop_down_set_selected(GTK_DROP_DOWN(papers_), selected);
   filling_ = false;
 }
 
@@ -549,9 +562,11 @@ void PrintWindow::OnPrinterChanged(GtkComboBox* combo, gpointer self) {
 }
 
 // Another paper: the host's paper step, which tells the panels.
-void PrintWindow::OnPaperChanged(GtkComboBox* combo, gpointer self) {
+void PrintWindow::OnPaperChanged(GObject* papers, GParamSpec* /*property*/, gpointer self) {
   auto* window = static_cast<PrintWindow*>(self);
-  const char* name = gtk_combo_box_get_active_id(combo);
+  const guint index = gtk_drop_down_get_selected(GTK_DROP_DOWN(papers));
+  const char* name =
+      index < window->paperNames_.size() ? window->paperNames_[index].c_str() : nullptr;
   ppd_file_t* ppd = window->host_.ppd();
   ppd_size_t* size = ppd != nullptr && name != nullptr ? ppdPageSize(ppd, name) : nullptr;
   if (window->filling_ || size == nullptr) {

@@ -81,7 +81,7 @@ class PrintWindow {
   void finish(Outcome outcome);
 
   static void OnPrinterChanged(GtkComboBox* combo, gpointer self);
-  static void OnPaperChanged(GtkComboBox* combo, gpointer self);
+  static void OnPaperChanged(GObject* papers, GParamSpec* property, gpointer self);
   static void OnPageSwitched(GtkNotebook* notebook, GtkWidget* page, guint index, gpointer self);
   static void OnPresetLoad(GtkButton* button, gpointer self);
   static void OnPresetSave(GtkButton* button, gpointer self);
@@ -94,7 +94,8 @@ class PrintWindow {
   qv::session::DialogHost& host_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of top-level windows
   GtkWidget* printers_ = nullptr;
-  GtkWidget* papers_ = nullptr;
+  GtkWidget* papers_ = nullptr;          // a drop-down over a string list
+  std::vector<std::string> paperNames_;  // the sizes papers_ lists, in its order
   GtkWidget* copies_ = nullptr;
   GtkWidget* presets_ = nullptr;  // a combo box with an entry for the name
   GtkWidget* presetLoad_ = nullptr;

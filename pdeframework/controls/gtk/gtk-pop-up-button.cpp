@@ -1,112 +1,128 @@
-// The pop-up button on a GtkComboBoxText.
+// The pop-up button on a GtkDropDown.
 
 #include "pdeframework/controls/gtk/gtk-pop-up-button.h"
 
 namespace qv {
 
-namespace {
-
-enum StoreColumn { kTitleColumn, kObjectColumn, kEnabledColumn, kColumnCount };
-
-}  // namespace
-
-// Moves the builder's items into a store with an enabled column.
-GtkPopUpButton::GtkPopUpButton(std::string name, GtkComboBoxText* combo)
+// Takes the file's items and shows them through our own row factory.
+GtkPopUpButton::GtkPopUpButton(
+    std::string name, GtkDropDown* dropDown,
+    const std::vector<std::pair<std::optional<std::string>, std::string>>& items, int selected)
     : PopUpButton(std::move(name)),
-      GtkWidgetLink(GTK_WIDGET(combo)),
-      store_(AdoptObject(
-          gtk_list_store_new(kColumnCount, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN))) {
+      GtkWidgetLink(GTK_WIDGET(dropDown)),
+      titles_(AdoptObject(gtk_string_list_new(nullptr))) {
   // 1. The items the interface file gave, with their ids.
-  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-  const int selected = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
-  GtkTreeIter iter;
-  for (gboolean more = model != nullptr && gtk_tree_model_get_iter_first(model, &iter); more;
-       more = gtk_tree_model_iter_next(model, &iter)) {
-    gchar* title = nullptr;
-    gchar* id = nullptr;
-    gtk_tree_model_get(model, &iter, kTitleColumn, &title, kObjectColumn, &id, -1);
-    auto item = std::make_unique<MenuItem>(this, title != nullptr ? title : "");
-    if (id != nullptr) {
-      item->setRepresentedObject(std::string(id));
+  for (const auto& [id, title] : items) {
+    auto item = std::make_unique<MenuItem>(this, title);
+    if (id) {
+      item->setRepresentedObject(*id);
     }
     indexOf_[item.get()] = static_cast<int>(items_.size());
     items_.push_back(std::move(item));
-    g_free(title);
-    g_free(id);
   }
+  selected_ = selected >= 0 && selected < numberOfItems() ? selected : -1;
 
-  // 2. Our store, filled, then its enabled column tied to the menu cell's
-  //    sensitivity.
+  // 2. Rows that gray a disabled item, over the string list, filled once.
+  GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+  g_signal_connect(factory, "setup", G_CALLBACK(OnSetUpRow), this);
+  g_signal_connect(factory, "bind", G_CALLBACK(OnBindRow), this);
+  gtk_drop_down_set_factory(dropDown, factory);
+  g_object_unref(factory);
   ++quiet_;
-  for (int i = 0; i < numberOfItems(); ++i) {
-    gtk_list_store_insert_with_values(store_.get(), nullptr, -1, kTitleColumn, "", -1);
-    showItem(i);
-  }
-  gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(store_.get()));
-  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
-  for (GList* cell = cells; cell != nullptr; cell = cell->next) {
-    gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(combo), GTK_CELL_RENDERER(cell->data),
-                                  "sensitive", kEnabledColumn);
-  }
-  g_list_free(cells);
-  gtk_combo_box_set_active(GTK_COMBO_BOX(combo), selected);
+  gtk_drop_down_set_model(dropDown, G_LIST_MODEL(titles_.get()));
   --quiet_;
+  stale_ = true;
+  sync();
   ReadStates(*this, widget());
-  g_signal_connect(combo, "changed", G_CALLBACK(OnChanged), this);
+  g_signal_connect(dropDown, "notify::selected", G_CALLBACK(OnSelected), this);
 }
 
+// The factory outlives us inside the drop-down: its rows must not call back.
 GtkPopUpButton::~GtkPopUpButton() {
-  if (attachSource_ != 0) {
-    g_source_remove(attachSource_);
+  if (syncSource_ != 0) {
+    g_source_remove(syncSource_);
   }
   g_signal_handlers_disconnect_by_data(widget(), this);
+  if (GtkListItemFactory* factory = gtk_drop_down_get_factory(dropDown())) {
+    g_signal_handlers_disconnect_by_data(factory, this);
+  }
 }
 
-// From now on the store is left as it is: the changes are kept in the items
-// alone until attach.
-void GtkPopUpButton::detach() {
-  if (!attached_) {
-    return;
-  }
-  detachedSelection_ = indexOfSelectedItem();
-  attached_ = false;
-  // Before GTK's layout and drawing, which run at lower priorities.
-  attachSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &GtkPopUpButton::OnAttach, this, nullptr);
+// A row: one label.
+void GtkPopUpButton::OnSetUpRow(GtkSignalListItemFactory* /*factory*/, GtkListItem* row,
+                                gpointer /*self*/) {
+  GtkWidget* label = gtk_label_new(nullptr);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_list_item_set_child(row, label);
 }
 
-// A fresh store, filled while nothing listens to it, becomes the combo box's
-// model: one rebuild of the menu for all the changes. (Taking the old store
-// off the combo box would not do: its menu keeps listening to it.)
-void GtkPopUpButton::attach() {
-  if (attached_) {
+// A row shown for an item: its title, grayed and out of reach when disabled.
+void GtkPopUpButton::OnBindRow(GtkSignalListItemFactory* /*factory*/, GtkListItem* row,
+                               gpointer self) {
+  const auto* popUp = static_cast<const GtkPopUpButton*>(self);
+  GtkWidget* label = gtk_list_item_get_child(row);
+  auto* title = GTK_STRING_OBJECT(gtk_list_item_get_item(row));
+  if (label == nullptr || title == nullptr) {
     return;
   }
-  if (attachSource_ != 0) {
-    g_source_remove(attachSource_);
-    attachSource_ = 0;
+  gtk_label_set_text(GTK_LABEL(label), gtk_string_object_get_string(title));
+  const MenuItem* item = popUp->itemAtIndex(static_cast<int>(gtk_list_item_get_position(row)));
+  const bool enabled = item == nullptr || item->isEnabled();
+  gtk_widget_set_sensitive(label, enabled);
+  gtk_list_item_set_selectable(row, enabled);
+  gtk_list_item_set_activatable(row, enabled);
+}
+
+// A batch of changes is shown once, before GTK's layout and drawing (which
+// run at lower priorities).
+void GtkPopUpButton::markStale() {
+  stale_ = true;
+  if (syncSource_ == 0) {
+    syncSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &GtkPopUpButton::OnSync, this, nullptr);
   }
-  attached_ = true;
-  store_ =
-      AdoptObject(gtk_list_store_new(kColumnCount, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN));
-  for (const std::unique_ptr<MenuItem>& item : items_) {
-    const std::optional<std::string>& object = item->representedObject();
-    gtk_list_store_insert_with_values(store_.get(), nullptr, -1, kTitleColumn,
-                                      item->title().c_str(), kObjectColumn,
-                                      object ? object->c_str() : nullptr, kEnabledColumn,
-                                      static_cast<gboolean>(item->isEnabled()), -1);
-  }
-  ++quiet_;
-  gtk_combo_box_set_model(combo(), GTK_TREE_MODEL(store_.get()));
-  gtk_combo_box_set_active(combo(), detachedSelection_);
-  --quiet_;
 }
 
 // The idle source's turn.
-gboolean GtkPopUpButton::OnAttach(gpointer self) {
+gboolean GtkPopUpButton::OnSync(gpointer self) {
   auto* popUp = static_cast<GtkPopUpButton*>(self);
-  popUp->attachSource_ = 0;
-  popUp->attach();
+  popUp->syncSource_ = 0;
+  popUp->sync();
   return G_SOURCE_REMOVE;
+}
+
+// One splice replaces every title: every shown row is bound afresh, so
+// enabled flags changed meanwhile show too.
+void GtkPopUpButton::sync() {
+  if (syncSource_ != 0) {
+    g_source_remove(syncSource_);
+    syncSource_ = 0;
+  }
+  if (!stale_) {
+    return;
+  }
+  std::vector<const char*> titles;
+  titles.reserve(items_.size() + 1);
+  for (const std::unique_ptr<MenuItem>& item : items_) {
+    titles.push_back(item->title().c_str());
+  }
+  titles.push_back(nullptr);
+  ++quiet_;
+  gtk_string_list_splice(titles_.get(), 0, g_list_model_get_n_items(G_LIST_MODEL(titles_.get())),
+                         titles.data());
+  stale_ = false;
+  showSelection(selected_);
+  --quiet_;
+}
+
+// Moves the drop-down's selection quietly.
+void GtkPopUpButton::showSelection(int index) {
+  if (stale_) {
+    return;  // sync shows it
+  }
+  ++quiet_;
+  gtk_drop_down_set_selected(dropDown(),
+                             index < 0 ? GTK_INVALID_LIST_POSITION : static_cast<guint>(index));
+  --quiet_;
 }
 
 // Disables the widget too.
@@ -121,38 +137,22 @@ void GtkPopUpButton::setHidden(bool hidden) {
   gtk_widget_set_visible(widget(), !hidden);
 }
 
-// Writes one item into the store.
-void GtkPopUpButton::showItem(int index) {
-  if (!attached_) {
-    return;  // attach writes every item
-  }
-  GtkTreeIter iter;
-  if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_.get()), &iter, nullptr, index)) {
-    return;
-  }
-  const MenuItem& item = *items_[static_cast<std::size_t>(index)];
-  const std::optional<std::string>& object = item.representedObject();
-  gtk_list_store_set(store_.get(), &iter, kTitleColumn, item.title().c_str(), kObjectColumn,
-                     object ? object->c_str() : nullptr, kEnabledColumn,
-                     static_cast<gboolean>(item.isEnabled()), -1);
-}
-
 // Empties the menu.
 void GtkPopUpButton::removeAllItems() {
-  detach();
   items_.clear();
   indexOf_.clear();
-  detachedSelection_ = -1;
+  selected_ = -1;
+  markStale();
 }
 
 // Appends an item; the first one of an empty menu is selected.
 void GtkPopUpButton::addItemWithTitle(std::string title) {
-  detach();
   items_.push_back(std::make_unique<MenuItem>(this, std::move(title)));
   indexOf_[items_.back().get()] = numberOfItems() - 1;
   if (numberOfItems() == 1) {
-    detachedSelection_ = 0;
+    selected_ = 0;
   }
+  markStale();
 }
 
 // The item at an index.
@@ -180,46 +180,33 @@ void GtkPopUpButton::selectItemAtIndex(int index) {
   if (index < -1 || index >= numberOfItems()) {
     return;
   }
-  if (!attached_) {
-    detachedSelection_ = index;
-    return;
-  }
-  ++quiet_;
-  gtk_combo_box_set_active(combo(), index);
-  --quiet_;
+  selected_ = index;
+  showSelection(index);
 }
 
-// The combo box's selection.
+// The selection.
 int GtkPopUpButton::indexOfSelectedItem() const {
-  const int index = attached_ ? gtk_combo_box_get_active(combo()) : detachedSelection_;
-  return index >= 0 && index < numberOfItems() ? index : -1;
+  return selected_;
 }
 
 // The selected title.
 std::optional<std::string> GtkPopUpButton::titleOfSelectedItem() const {
-  const int index = indexOfSelectedItem();
-  if (index < 0) {
+  if (selected_ < 0) {
     return std::nullopt;
   }
-  return items_[static_cast<std::size_t>(index)]->title();
+  return items_[static_cast<std::size_t>(selected_)]->title();
 }
 
 // Switches auto-enabling; every item shows its new state.
 void GtkPopUpButton::setAutoenablesItems(bool autoenables) {
   autoenables_ = autoenables;
-  detach();
-  for (int i = 0; i < numberOfItems(); ++i) {
-    showItem(i);
-  }
+  markStale();
 }
 
-// Shows a changed item.
+// Shows a changed item (with the rest of its batch).
 void GtkPopUpButton::itemDidChange(const MenuItem& item) {
-  if (const auto found = indexOf_.find(&item); found != indexOf_.end()) {
-    // Every row of an attached menu hears of every row's change: a batch of
-    // changes (the constraints enabling items) goes in detached.
-    detach();
-    showItem(found->second);
+  if (indexOf_.count(&item) != 0) {
+    markStale();
   }
 }
 
@@ -235,7 +222,7 @@ void GtkPopUpButton::setStringValue(std::string_view title) {
 
 // The user's choice in the menu.
 UserActionResult GtkPopUpButton::userSelectItem(int index) {
-  attach();  // the user chooses in the menu the window shows
+  sync();  // the user chooses in the menu the window shows
   if (const UserActionResult can = UserCanAct(*this); can != UserActionResult::Done) {
     return can;
   }
@@ -246,20 +233,32 @@ UserActionResult GtkPopUpButton::userSelectItem(int index) {
   if (!item->isEnabled()) {
     return UserActionResult::IgnoredItemDisabled;
   }
-  if (index == indexOfSelectedItem()) {
+  if (index == selected_) {
     sendAction();
   } else {
-    gtk_combo_box_set_active(combo(), index);
+    gtk_drop_down_set_selected(dropDown(), static_cast<guint>(index));
   }
   return UserActionResult::Done;
 }
 
-// A change of the selection by the user sends the action.
-void GtkPopUpButton::OnChanged(GtkComboBox* /*combo*/, gpointer self) {
+// A change of the selection by the user sends the action; a disabled item
+// (which the menu does not offer) is refused.
+void GtkPopUpButton::OnSelected(GObject* /*dropDown*/, GParamSpec* /*property*/, gpointer self) {
   auto* popUp = static_cast<GtkPopUpButton*>(self);
-  if (popUp->quiet_ == 0) {
-    popUp->sendAction();
+  if (popUp->quiet_ != 0 || popUp->stale_) {
+    return;
   }
+  const guint position = gtk_drop_down_get_selected(popUp->dropDown());
+  const int index = position == GTK_INVALID_LIST_POSITION || position >= popUp->items_.size()
+                        ? -1
+                        : static_cast<int>(position);
+  const MenuItem* item = popUp->itemAtIndex(index);
+  if (item == nullptr || !item->isEnabled()) {
+    popUp->showSelection(popUp->selected_);
+    return;
+  }
+  popUp->selected_ = index;
+  popUp->sendAction();
 }
 
 }  // namespace qv

@@ -1,18 +1,22 @@
-// The pop-up button on a GtkComboBoxText. Its items live in a list store with
-// a column for each item's enabled flag, tied to the menu's cell, so that a
-// disabled item is grayed and cannot be chosen in the real menu.
+// The pop-up button on a GtkDropDown over a GtkStringList of the titles. The
+// drop-down's list view makes row widgets only for the rows it shows, so a
+// menu of tens of thousands of items (a PPD's option may have that many
+// choices) opens as fast as a short one; a GtkComboBox, by contrast, builds a
+// menu widget for every item at once, in more than linear time.
 //
-// A combo box's menu has a row widget for each item, and every one of them
-// hears of every change to the model: a change costs time linear in the
-// menu's length, and a menu filled (or its items enabled) one item at a time
-// while the model is attached takes quadratic time (a PPD's option may have
-// tens of thousands of choices). The store is therefore taken off the combo
-// box while items are added, cleared or changed and put back once, before
-// GTK next draws or as soon as the user chooses: filling a menu is linear.
+// The items live in our own vector; the string list is rewritten from it in
+// one splice after a batch of changes (before GTK next draws, or as soon as
+// the user chooses), so filling a menu, or enabling its items one by one, is
+// linear. Every row reads its item's enabled flag when it is shown: a
+// disabled item is grayed and can be neither selected nor activated in the
+// real menu.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pdeframework/controls/gtk/gtk-widget-link.h"
@@ -22,8 +26,11 @@ namespace qv {
 
 class GtkPopUpButton final : public PopUpButton, public GtkWidgetLink {
  public:
-  // Takes the items GtkBuilder put into `combo`.
-  GtkPopUpButton(std::string name, GtkComboBoxText* combo);
+  // `items` (each one's represented string and title) and `selected` are the
+  // ones the interface file gave; the drop-down comes without a model.
+  GtkPopUpButton(std::string name, GtkDropDown* dropDown,
+                 const std::vector<std::pair<std::optional<std::string>, std::string>>& items,
+                 int selected);
   ~GtkPopUpButton() override;
 
   void setEnabled(bool enabled) override;
@@ -46,29 +53,32 @@ class GtkPopUpButton final : public PopUpButton, public GtkWidgetLink {
   int intValue() const override { return indexOfSelectedItem(); }
   void setIntValue(int value) override { selectItemAtIndex(value); }
 
-  // The user picks an item in the menu: the combo box's selection changes
-  // and its "changed" signal sends the action (choosing the item already
-  // chosen sends it too).
+  // The user picks an item in the menu: the drop-down's selection changes
+  // and its notification sends the action (choosing the item already chosen
+  // sends it too).
   UserActionResult userSelectItem(int index) override;
 
  private:
-  static void OnChanged(GtkComboBox* combo, gpointer self);
-  static gboolean OnAttach(gpointer self);
-  void showItem(int index);
-  // Takes the store off the combo box until attach; the selection is kept in
-  // detachedSelection_ meanwhile.
-  void detach();
-  // Puts the store back with the selection made meanwhile.
-  void attach();
+  static void OnSelected(GObject* dropDown, GParamSpec* property, gpointer self);
+  static gboolean OnSync(gpointer self);
+  static void OnSetUpRow(GtkSignalListItemFactory* factory, GtkListItem* row, gpointer self);
+  static void OnBindRow(GtkSignalListItemFactory* factory, GtkListItem* row, gpointer self);
 
-  GtkComboBox* combo() const { return GTK_COMBO_BOX(widget()); }
+  // Marks the string list stale; it is rewritten before GTK next draws.
+  void markStale();
+  // Rewrites the string list from the items, keeping the selection.
+  void sync();
+  // Puts the drop-down's selection on `index` without sending the action.
+  void showSelection(int index);
 
-  GObjectRef<GtkListStore> store_;
+  GtkDropDown* dropDown() const { return GTK_DROP_DOWN(widget()); }
+
+  GObjectRef<GtkStringList> titles_;
   std::vector<std::unique_ptr<MenuItem>> items_;
   std::unordered_map<const MenuItem*, int> indexOf_;  // each item's index in items_
-  bool attached_ = true;                              // the store is the combo box's model
-  int detachedSelection_ = -1;  // the selection while the store is off the combo box
-  guint attachSource_ = 0;      // the idle source that puts the store back
+  int selected_ = -1;                                 // the selected index, -1 for none
+  bool stale_ = false;    // the string list does not show the items as they are
+  guint syncSource_ = 0;  // the idle source that rewrites the string list
   bool autoenables_ = true;
   int quiet_ = 0;  // above 0 while the program, not the user, changes the selection
 };

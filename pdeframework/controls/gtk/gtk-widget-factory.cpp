@@ -29,9 +29,46 @@ bool IsElement(const xmlNode* node, std::string_view name) {
          name == reinterpret_cast<const char*>(node->name);
 }
 
-// Drops the <signal>s (the platform layer connects the actions) and names the
-// unnamed objects in the order the platform layer reads them.
+// The properties of a GtkComboBoxText that a GtkDropDown lacks. "active" and
+// the <items> reach the pop-up button from the file as read.
+constexpr std::string_view kComboBoxProperties[] = {
+    "active",     "active-id", "button-sensitivity", "child", "entry-text-column",
+    "has-entry",  "has-frame", "id-column",          "model", "popup-fixed-width",
+    "popup-shown"};
+
+// Whether an element is a <property> of a GtkComboBoxText only.
+bool IsComboBoxOnly(xmlNode* node) {
+  if (IsElement(node, "items")) {
+    return true;
+  }
+  if (!IsElement(node, "property")) {
+    return false;
+  }
+  xmlChar* name = xmlGetProp(node, reinterpret_cast<const xmlChar*>("name"));
+  bool only = false;
+  if (name != nullptr) {
+    for (const std::string_view property : kComboBoxProperties) {
+      only = only || property == reinterpret_cast<const char*>(name);
+    }
+  }
+  xmlFree(name);
+  return only;
+}
+
+// Drops the <signal>s (the platform layer connects the actions), names the
+// unnamed objects in the order the platform layer reads them, and makes each
+// pop-up a GtkDropDown: its rows are made only for what its list shows, where
+// a combo box builds a menu widget for every item at once.
 void PrepareObject(xmlNode* object, int* anonymous) {
+  xmlChar* className = xmlGetProp(object, reinterpret_cast<const xmlChar*>("class"));
+  const bool popUp =
+      className != nullptr &&
+      std::string_view(reinterpret_cast<const char*>(className)) == "GtkComboBoxText";
+  xmlFree(className);
+  if (popUp) {
+    xmlSetProp(object, reinterpret_cast<const xmlChar*>("class"),
+               reinterpret_cast<const xmlChar*>("GtkDropDown"));
+  }
   if (xmlHasProp(object, reinterpret_cast<const xmlChar*>("id")) == nullptr) {
     const std::string id = kAnonymousPrefix + std::to_string((*anonymous)++);
     xmlSetProp(object, reinterpret_cast<const xmlChar*>("id"),
@@ -39,7 +76,7 @@ void PrepareObject(xmlNode* object, int* anonymous) {
   }
   for (xmlNode* node = object->children; node != nullptr;) {
     xmlNode* next = node->next;
-    if (IsElement(node, "signal")) {
+    if (IsElement(node, "signal") || (popUp && IsComboBoxOnly(node))) {
       xmlUnlinkNode(node);
       xmlFreeNode(node);
     } else if (IsElement(node, "child")) {
@@ -95,8 +132,11 @@ std::unique_ptr<Control> Wrap(const InterfaceObject& object, Wrapping* wrapping)
   }
   switch (InterfaceObjectKind(object)) {
     case ControlKind::PopUpButton:
-      if (GTK_IS_COMBO_BOX_TEXT(built)) {
-        return std::make_unique<GtkPopUpButton>(object.id, GTK_COMBO_BOX_TEXT(built));
+      if (GTK_IS_DROP_DOWN(built)) {
+        const auto active = object.properties.find("active");
+        return std::make_unique<GtkPopUpButton>(
+            object.id, GTK_DROP_DOWN(built), object.items,
+            active != object.properties.end() ? LeadingIntValue(active->second) : -1);
       }
       break;
     case ControlKind::CheckBox:
@@ -137,7 +177,7 @@ std::unique_ptr<Control> Wrap(const InterfaceObject& object, Wrapping* wrapping)
 
 // Whether a widget is one a label can lead to.
 bool IsLabelTarget(GtkWidget* widget) {
-  return widget != nullptr && (GTK_IS_COMBO_BOX(widget) || GTK_IS_ENTRY(widget) ||
+  return widget != nullptr && (GTK_IS_DROP_DOWN(widget) || GTK_IS_ENTRY(widget) ||
                                GTK_IS_CHECK_BUTTON(widget) || GTK_IS_SPIN_BUTTON(widget));
 }
 

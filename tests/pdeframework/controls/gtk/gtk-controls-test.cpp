@@ -8,6 +8,9 @@
 #include <gtk/gtk.h>
 
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "pdeframework/controls/gtk/gtk-widget-factory.h"
 #include "pdeframework/controls/gtk/gtk-widget-link.h"
@@ -134,6 +137,25 @@ class GtkControlsTest : public testing::Test {
       g_main_context_iteration(nullptr, FALSE);
     }
   }
+  // Pops a pop-up's menu open and lets GTK lay it out.
+  static void OpenMenu(const PopUpButton* popUp) {
+    g_signal_emit_by_name(GtkWidgetOf(popUp), "activate");
+    Settle();
+  }
+  // The labels under a widget (its open menu included) showing `text`; every
+  // label when `text` is empty.
+  static std::vector<GtkWidget*> LabelsWithText(GtkWidget* widget, std::string_view text) {
+    std::vector<GtkWidget*> labels;
+    if (GTK_IS_LABEL(widget) && (text.empty() || gtk_label_get_text(GTK_LABEL(widget)) == text)) {
+      labels.push_back(widget);
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+      const std::vector<GtkWidget*> inner = LabelsWithText(child, text);
+      labels.insert(labels.end(), inner.begin(), inner.end());
+    }
+    return labels;
+  }
   static GtkEditable* Editable(const TextField* field) { return GTK_EDITABLE(GtkWidgetOf(field)); }
 
   static bool displayed_;
@@ -146,7 +168,7 @@ bool GtkControlsTest::displayed_ = false;
 TEST_F(GtkControlsTest, BuilderWidgetsBecomeConnectedControls) {
   ASSERT_NE(owner_.tray, nullptr);
   ASSERT_NE(owner_.key, nullptr);
-  EXPECT_TRUE(GTK_IS_COMBO_BOX_TEXT(GtkWidgetOf(owner_.tray)));
+  EXPECT_TRUE(GTK_IS_DROP_DOWN(GtkWidgetOf(owner_.tray)));
   EXPECT_TRUE(GTK_IS_CHECK_BUTTON(GtkWidgetOf(owner_.collate)));
   EXPECT_TRUE(GTK_IS_LABEL(GtkWidgetOf(owner_.trayLabel)));
   EXPECT_EQ(owner_.id->kind(), ControlKind::TextField);
@@ -174,7 +196,7 @@ TEST_F(GtkControlsTest, ProgramChangesSendNoActionUserChangesDo) {
   owner_.collate->setState(NSOnState);
   owner_.id->setStringValue("abc");
   EXPECT_TRUE(owner_.senders.empty());
-  EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(GtkWidgetOf(owner_.tray))), 2);
+  EXPECT_EQ(gtk_drop_down_get_selected(GTK_DROP_DOWN(GtkWidgetOf(owner_.tray))), 2u);
   EXPECT_TRUE(gtk_check_button_get_active(GTK_CHECK_BUTTON(GtkWidgetOf(owner_.collate))));
 
   // 2. The user's, through the widgets' signals, send the action.
@@ -193,14 +215,52 @@ TEST_F(GtkControlsTest, ProgramChangesSendNoActionUserChangesDo) {
 TEST_F(GtkControlsTest, DisabledItemIsGrayedInTheMenuAndCannotBeChosen) {
   owner_.tray->setAutoenablesItems(false);
   owner_.tray->itemAtIndex(2)->setEnabled(false);
-  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(GtkWidgetOf(owner_.tray)));
-  GtkTreeIter iter;
-  ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, 2));
-  gboolean sensitive = TRUE;
-  gtk_tree_model_get(model, &iter, 2, &sensitive, -1);
-  EXPECT_FALSE(sensitive);
+  Settle();
+  OpenMenu(owner_.tray);
+  const std::vector<GtkWidget*> rows = LabelsWithText(GtkWidgetOf(owner_.tray), "Bypass tray");
+  ASSERT_FALSE(rows.empty());
+  for (GtkWidget* row : rows) {
+    EXPECT_FALSE(gtk_widget_get_sensitive(row));
+  }
   EXPECT_EQ(owner_.tray->userSelectItem(2), UserActionResult::IgnoredItemDisabled);
   EXPECT_EQ(owner_.tray->indexOfSelectedItem(), 1);
+
+  // Enabled again, the row shows it.
+  owner_.tray->itemAtIndex(2)->setEnabled(true);
+  Settle();
+  for (GtkWidget* row : LabelsWithText(GtkWidgetOf(owner_.tray), "Bypass tray")) {
+    EXPECT_TRUE(gtk_widget_get_sensitive(row));
+  }
+}
+
+TEST_F(GtkControlsTest, LongMenuShowsOnlyTheRowsItsListShows) {
+  // 1. Twenty thousand items, filled and enabled one at a time, as the
+  //    panels fill a PPD option's choices.
+  constexpr int kItems = 20000;
+  owner_.tray->removeAllItems();
+  owner_.tray->setAutoenablesItems(false);
+  for (int i = 0; i < kItems; ++i) {
+    owner_.tray->addItemWithTitle("Choice " + std::to_string(i));
+    owner_.tray->itemAtIndex(i)->setEnabled(i % 2 == 0);
+  }
+  owner_.tray->selectItemAtIndex(kItems - 2);
+  Settle();
+  auto* dropDown = GTK_DROP_DOWN(GtkWidgetOf(owner_.tray));
+  EXPECT_EQ(g_list_model_get_n_items(gtk_drop_down_get_model(dropDown)),
+            static_cast<guint>(kItems));
+  EXPECT_EQ(gtk_drop_down_get_selected(dropDown), static_cast<guint>(kItems - 2));
+  EXPECT_EQ(owner_.tray->titleOfSelectedItem(), "Choice 19998");
+
+  // 2. The open menu has rows for a screenful, not for every item.
+  OpenMenu(owner_.tray);
+  EXPECT_LT(LabelsWithText(GTK_WIDGET(dropDown), "").size(), 1000u);
+
+  // 3. The user's choice reaches the panel; a disabled one is refused.
+  EXPECT_EQ(owner_.tray->userSelectItem(kItems - 1), UserActionResult::IgnoredItemDisabled);
+  EXPECT_EQ(owner_.tray->userSelectItem(4), UserActionResult::Done);
+  EXPECT_EQ(owner_.tray->indexOfSelectedItem(), 4);
+  EXPECT_EQ(gtk_drop_down_get_selected(dropDown), 4u);
+  EXPECT_EQ(owner_.senders, (std::vector<std::string>{"trayPopUp"}));
 }
 
 TEST_F(GtkControlsTest, TypingRunsTheEditRuleAndTheCaretStaysWhereTheRulePutsIt) {
