@@ -159,15 +159,9 @@ bool Offered(const char* format) {
   return false;
 }
 
-// The format of a document typed by its first bytes, as PAPPL types it, or
-// null when they match none.
-const char* DetectedFormat(pappl_client_t* client) {
-  unsigned char head[8192] = {};
-  const ssize_t length =
-      httpPeek(papplClientGetHTTP(client), reinterpret_cast<char*>(head), sizeof(head));
-  if (length <= 0) {
-    return nullptr;
-  }
+// The format of a document typed by its first 8 KiB (zero-filled past its
+// end), as PAPPL types it, or null when they match none.
+const char* DetectedFormat(const unsigned char* head) {
   if (std::memcmp(head, "%PDF", 4) == 0) {
     return "application/pdf";
   }
@@ -189,6 +183,16 @@ const char* DetectedFormat(pappl_client_t* client) {
   return nullptr;
 }
 
+// Whether the request carries a document whose first bytes are none of the
+// formats PAPPL types by them. A request without a document (a last
+// Send-Document with no data) is not.
+bool Untyped(pappl_client_t* client) {
+  unsigned char head[8192] = {};
+  const ssize_t length =
+      httpPeek(papplClientGetHTTP(client), reinterpret_cast<char*>(head), sizeof(head));
+  return length > 0 && DetectedFormat(head) == nullptr;
+}
+
 // A document in a format the printer does not offer is refused before its
 // job exists; one sent as application/octet-stream is typed by its first
 // bytes, as PAPPL types it, and refused when they match no format PAPPL
@@ -202,22 +206,25 @@ bool RefuseUnofferedFormat(pappl_client_t* client, ipp_t* request) {
   if (attr != nullptr && (ippGetCount(attr) != 1 || ippGetValueTag(attr) != IPP_TAG_MIMETYPE)) {
     return true;  // PAPPL refuses it itself
   }
-  const char* format = attr != nullptr ? ippGetString(attr, 0, nullptr) : nullptr;
+  // Without one the document is the printer's default format,
+  // application/octet-stream, typed by its first bytes.
+  const char* format =
+      attr != nullptr ? ippGetString(attr, 0, nullptr) : "application/octet-stream";
   if (format == nullptr) {
-    return true;  // the printer's default format, typed below when a document comes
-  }
-  const char* why = nullptr;
-  if (!Offered(format)) {
-    why = "The printer does not print %s documents.";
-  } else if (std::strcmp(format, "application/octet-stream") == 0 && op != IPP_OP_VALIDATE_JOB &&
-             DetectedFormat(client) == nullptr) {
-    why = "The document's format (%s) is not one the printer recognises.";
-  }
-  if (why == nullptr) {
     return true;
   }
-  ipp_t* response =
-      papplClientRespondIPP(client, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED, why, format);
+  std::string why;
+  if (!Offered(format)) {
+    why = std::string("The printer does not print ") + format + " documents.";
+  } else if (std::strcmp(format, "application/octet-stream") == 0 && op != IPP_OP_VALIDATE_JOB &&
+             Untyped(client)) {
+    why = std::string("The document's format (") + format + ") is not one the printer recognises.";
+  }
+  if (why.empty()) {
+    return true;
+  }
+  ipp_t* response = papplClientRespondIPP(client, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED,
+                                          "%s", why.c_str());
   ippAddString(response, IPP_TAG_UNSUPPORTED_GROUP, IPP_TAG_MIMETYPE, "document-format", nullptr,
                format);
   return false;

@@ -32,6 +32,13 @@ std::optional<std::string> ValueText(ipp_attribute_t* attr) {
       ippGetValueTag(attr) == IPP_TAG_UNKNOWN) {
     return std::nullopt;
   }
+  // A name or text as sent: ippAttributeString would quote it for a
+  // command line, with backslashes before spaces, brackets and backslashes.
+  if (ippGetCount(attr) == 1) {
+    if (const char* value = ippGetString(attr, 0, nullptr)) {
+      return std::string(value);
+    }
+  }
   char text[1024];
   ippAttributeString(attr, text, sizeof(text));
   return std::string(text);

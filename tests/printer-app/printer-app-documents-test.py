@@ -299,10 +299,15 @@ def run_file_device_cases(app, args):
             assert response.status == ipp_wire.DOCUMENT_FORMAT_NOT_SUPPORTED, \
                 f"{name} with {fmt}: {response}"
             assert response.attrs.get("document-format") == [fmt], f"{name}: {response}"
-    for name, document, printed in (("typed postscript", open(args.postscript, "rb").read(), True),
-                                    ("typed gif", gif, False)):
-        response = printer.print_job(document, "application/octet-stream", name=name,
-                                     job_attrs=[A4])
+    # Sent as application/octet-stream, or with no format (the printer's
+    # default, application/octet-stream).
+    postscript = open(args.postscript, "rb").read()
+    for name, document, fmt, printed in (
+            ("typed postscript", postscript, [fmt_attr("application/octet-stream")], True),
+            ("typed gif", gif, [fmt_attr("application/octet-stream")], False),
+            ("untyped gif", gif, [], False)):
+        response = printer.request(ipp_wire.PRINT_JOB, [user, ("name", "job-name", name), *fmt],
+                                   [A4], document)
         if printed:
             assert response.ok, f"{name}: {response}"
             assert app.wait_for_device_file(name + ".prn"), f"{name} did not print"
