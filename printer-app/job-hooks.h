@@ -31,6 +31,9 @@
 //   order of the state saving, and the two can wait on each other forever;
 // - ippCopyAttributes (libcups): lets the driver's capability attributes
 //   replace PAPPL's attributes of the same name;
+// - cupsRasterReadHeader2 (libcups): keeps, for the thread reading a raster
+//   document, the header of the page whose lines PAPPL then hands to the
+//   driver (see QVLastRasterHeader);
 // - avahi_service_browser_new and avahi_service_resolver_new
 //   (libavahi-client): PAPPL calls them without checking that it has a
 //   connection to the Avahi daemon, and they abort the process without one
