@@ -300,12 +300,9 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
   const int count = prepared.options.toCups(&cups_options);
   cupsMarkOptions(ppd.get(), count, cups_options);
   cupsFreeOptions(count, cups_options);
-  // The device makes the copies, except of a picture PAPPL rasterises itself:
-  // PAPPL then sends its page once per copy already.
-  const char* format = papplJobGetFormat(job);
-  const bool copied_by_pappl = format != nullptr && std::strcmp(format, "image/png") == 0;
-  prepared.featureCode =
-      QVFeatureCode(ppd.get()) + (copied_by_pappl ? std::string() : QVCopiesCode(settings.copies));
+  // The device makes the copies, of every format: pictures too are turned
+  // into PostScript by the application, once.
+  prepared.featureCode = QVFeatureCode(ppd.get()) + QVCopiesCode(settings.copies);
 
   // 4. The pages asked for.
   if (ipp_attribute_t* ranges = papplJobGetAttribute(job, "page-ranges")) {
