@@ -299,10 +299,13 @@ class Soak:
         env_app = self.app
         env_app.process = subprocess.Popen(
             [os.path.join(self.args.source, "scripts", "run-printer-app.sh"), str(self.port),
-             f"socket://127.0.0.1:{self.device.port}", env_app.state, "-o",
-             "max-document-size=64"],
+             f"socket://127.0.0.1:{self.device.port}", env_app.state,
+             # As the first start: the administrative login off (loopback
+             # only), else every request after the restart is answered 401.
+             "-o", "auth-service=none", "-o", "max-document-size=64"],
             env=dict(os.environ, TALVERIN_PRINTER_APP=self.args.app,
-                     QV_CIPHER_CONFIG=self.args.cipher_config),
+                     QV_CIPHER_CONFIG=self.args.cipher_config, TALVERIN_LOG_LEVEL="debug",
+                     TALVERIN_PPD=os.path.join(self.args.source, "ppd", "TALVERIN-770.ppd")),
             stdout=open(os.path.join(env_app.root, "console-2.txt"), "wb"),
             stderr=subprocess.STDOUT, start_new_session=True)
         env_app.wait_ready()

@@ -17,6 +17,7 @@
 #include "printer-app/document-format.h"
 #include "printer-app/feature-code.h"
 #include "printer-app/image-decode.h"
+#include "printer-app/job-hooks.h"
 #include "printer-app/job-pass-pipe.h"
 #include "printer-app/ps-image.h"
 #include "printer-app/text-document.h"
@@ -204,7 +205,11 @@ struct RasterJob {
   QVPreparedJob prepared;
   QVJobPassPipe pass;
   std::unique_ptr<QVPostScriptImageWriter> writer;
-  unsigned bytesPerLine = 0;
+  // The bytes of a line PAPPL hands over, and of an image row.
+  unsigned lineBytes = 0;
+  std::vector<unsigned char> row;
+  // 1-bit lines whose 1 bits are white, turned round for the image's black.
+  bool invert = false;
 };
 
 }  // namespace
@@ -347,7 +352,11 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   if (raster == nullptr) {
     return papplJobIsCanceled(job);
   }
-  const auto& header = options->header;
+  // The lines PAPPL hands over are the page's as sent, which its header
+  // describes; the printer's header in `options` says 8-bit gray even for a
+  // 1-bit page.
+  const cups_page_header2_t* sent = QVLastRasterHeader();
+  const auto& header = sent != nullptr ? *sent : options->header;
   if (header.cupsBitsPerPixel != 8 && header.cupsBitsPerPixel != 1) {
     QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
               "Only gray raster pages can be printed.");
@@ -359,6 +368,13 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   if (header.cupsWidth > kMaxRasterSamples || header.cupsHeight > kMaxRasterSamples) {
     QVFailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
               "The raster page is larger than any paper the printer takes.");
+    return false;
+  }
+  // A line shorter than its samples cannot be printed as sent.
+  const unsigned row_bytes = (header.cupsWidth * header.cupsBitsPerPixel + 7) / 8;
+  if (header.cupsBytesPerLine < row_bytes) {
+    QVFailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+              "The raster page's lines are shorter than its width.");
     return false;
   }
   // The raster covers the whole page, its first line at the top. A page size
@@ -375,7 +391,9 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   }
   const double width = page_size(header.PageSize[0], raster->prepared.pageWidth);
   const double length = page_size(header.PageSize[1], raster->prepared.pageLength);
-  raster->bytesPerLine = header.cupsBytesPerLine;
+  raster->lineBytes = header.cupsBytesPerLine;
+  raster->row.assign(row_bytes, 0);
+  raster->invert = header.cupsBitsPerPixel == 1 && header.cupsColorSpace != CUPS_CSPACE_K;
   raster->writer->beginPage(width, length, QVImagePlacement{0, 0, width, length},
                             static_cast<int>(header.cupsWidth), static_cast<int>(header.cupsHeight),
                             static_cast<int>(header.cupsBitsPerPixel));
@@ -391,7 +409,15 @@ bool QVRasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   if (raster == nullptr || !raster->writer) {
     return papplJobIsCanceled(job);
   }
-  raster->writer->writeRow(line, raster->bytesPerLine);
+  // Never more than the line PAPPL holds, nor than a row of the image.
+  const std::size_t take = std::min<std::size_t>(raster->lineBytes, raster->row.size());
+  std::copy_n(line, take, raster->row.begin());
+  if (raster->invert) {
+    for (unsigned char& byte : raster->row) {
+      byte = static_cast<unsigned char>(~byte);
+    }
+  }
+  raster->writer->writeRow(raster->row.data(), raster->row.size());
   return true;
 }
 
@@ -415,6 +441,7 @@ bool QVRasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   (void)device;
   std::unique_ptr<RasterJob> raster(static_cast<RasterJob*>(papplJobGetData(job)));
   papplJobSetData(job, nullptr);
+  QVForgetRasterHeader();
   if (!raster) {
     return papplJobIsCanceled(job);
   }

@@ -6,6 +6,7 @@
 #include "printer-app/job-hooks.h"
 
 #include <avahi-client/lookup.h>
+#include <cups/raster.h>
 #include <pappl/pappl.h>
 
 #include <chrono>
@@ -36,6 +37,7 @@ struct Originals {
   void (*copyDocumentData)(pappl_client_t*, pappl_job_t*) = nullptr;
   decltype(&papplJobCancel) jobCancel = nullptr;
   decltype(&ippCopyAttributes) copyAttributes = nullptr;
+  decltype(&cupsRasterReadHeader2) rasterReadHeader = nullptr;
   decltype(&avahi_service_browser_new) serviceBrowserNew = nullptr;
   decltype(&avahi_service_resolver_new) serviceResolverNew = nullptr;
 };
@@ -130,6 +132,103 @@ struct PendingPin {
   }
 };
 thread_local PendingPin t_pending;
+
+// The last raster page header read on this thread: the page whose lines PAPPL
+// then hands to the driver, as they arrived.
+thread_local cups_page_header2_t t_raster_header;
+thread_local bool t_raster_header_read = false;
+
+// The document formats the printer offers ("document-format-supported"): the
+// driver's PostScript, raster, the formats the application's filters read,
+// and application/octet-stream for a document typed by its first bytes.
+constexpr const char* kOfferedFormats[] = {"application/octet-stream",
+                                           "application/pdf",
+                                           "application/postscript",
+                                           "image/jpeg",
+                                           "image/png",
+                                           "image/pwg-raster",
+                                           "image/urf",
+                                           "text/plain"};
+
+bool Offered(const char* format) {
+  for (const char* offered : kOfferedFormats) {
+    if (std::strcmp(offered, format) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The format of a document typed by its first 8 KiB (zero-filled past its
+// end), as PAPPL types it, or null when they match none.
+const char* DetectedFormat(const unsigned char* head) {
+  if (std::memcmp(head, "%PDF", 4) == 0) {
+    return "application/pdf";
+  }
+  if (std::memcmp(head, "%!", 2) == 0) {
+    return "application/postscript";
+  }
+  if (std::memcmp(head, "\377\330\377", 3) == 0 && head[3] >= 0xe0 && head[3] <= 0xef) {
+    return "image/jpeg";
+  }
+  if (std::memcmp(head, "\211PNG", 4) == 0) {
+    return "image/png";
+  }
+  if (std::memcmp(head, "RaS2PwgR", 8) == 0) {
+    return "image/pwg-raster";
+  }
+  if (std::memcmp(head, "UNIRAST", 8) == 0) {
+    return "image/urf";
+  }
+  return nullptr;
+}
+
+// Whether the request carries a document whose first bytes are none of the
+// formats PAPPL types by them. A request without a document (a last
+// Send-Document with no data) is not.
+bool Untyped(pappl_client_t* client) {
+  unsigned char head[8192] = {};
+  const ssize_t length =
+      httpPeek(papplClientGetHTTP(client), reinterpret_cast<char*>(head), sizeof(head));
+  return length > 0 && DetectedFormat(head) == nullptr;
+}
+
+// A document in a format the printer does not offer is refused before its
+// job exists; one sent as application/octet-stream is typed by its first
+// bytes, as PAPPL types it, and refused when they match no format PAPPL
+// recognises. Returns false after responding.
+bool RefuseUnofferedFormat(pappl_client_t* client, ipp_t* request) {
+  const ipp_op_t op = ippGetOperation(request);
+  if (op != IPP_OP_PRINT_JOB && op != IPP_OP_SEND_DOCUMENT && op != IPP_OP_VALIDATE_JOB) {
+    return true;
+  }
+  ipp_attribute_t* attr = ippFindAttribute(request, "document-format", IPP_TAG_ZERO);
+  if (attr != nullptr && (ippGetCount(attr) != 1 || ippGetValueTag(attr) != IPP_TAG_MIMETYPE)) {
+    return true;  // PAPPL refuses it itself
+  }
+  // Without one the document is the printer's default format,
+  // application/octet-stream, typed by its first bytes.
+  const char* format =
+      attr != nullptr ? ippGetString(attr, 0, nullptr) : "application/octet-stream";
+  if (format == nullptr) {
+    return true;
+  }
+  std::string why;
+  if (!Offered(format)) {
+    why = std::string("The printer does not print ") + format + " documents.";
+  } else if (std::strcmp(format, "application/octet-stream") == 0 && op != IPP_OP_VALIDATE_JOB &&
+             Untyped(client)) {
+    why = std::string("The document's format (") + format + ") is not one the printer recognises.";
+  }
+  if (why.empty()) {
+    return true;
+  }
+  ipp_t* response = papplClientRespondIPP(client, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED,
+                                          "%s", why.c_str());
+  ippAddString(response, IPP_TAG_UNSUPPORTED_GROUP, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               format);
+  return false;
+}
 
 // Removes every attribute named `name` from `ipp`.
 void DeleteAll(ipp_t* ipp, const char* name) {
@@ -278,6 +377,7 @@ std::string QVResolveJobHooks() {
       {"_papplJobCopyDocumentData", reinterpret_cast<void**>(&g_real.copyDocumentData)},
       {"papplJobCancel", reinterpret_cast<void**>(&g_real.jobCancel)},
       {"ippCopyAttributes", reinterpret_cast<void**>(&g_real.copyAttributes)},
+      {"cupsRasterReadHeader2", reinterpret_cast<void**>(&g_real.rasterReadHeader)},
       {"avahi_service_browser_new", reinterpret_cast<void**>(&g_real.serviceBrowserNew)},
       {"avahi_service_resolver_new", reinterpret_cast<void**>(&g_real.serviceResolverNew)},
   };
@@ -341,7 +441,14 @@ bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
     if (!TakePin(client, request)) {
       return false;
     }
-    // 2. What the job asks of the device is checked now, not when it prints.
+    // 2. What the job asks of the device is checked now, not when it prints:
+    //    its document's format (PAPPL 1.3 checks it against the driver's
+    //    attributes, which do not list formats, and so takes any), then the
+    //    rest.
+    if (!RefuseUnofferedFormat(client, request)) {
+      t_pending.clear();
+      return false;
+    }
     if (!adds_document && g_app != nullptr) {
       const bool pin_job = t_pending.request == request;
       if (auto problem =
@@ -503,4 +610,24 @@ AvahiServiceResolver* avahi_service_resolver_new(AvahiClient* client, AvahiIfInd
                                    flags, callback, userdata);
 }
 
+// libcups' reading of a raster page header; the driver learns from it what
+// the lines PAPPL then hands it hold (PAPPL gives it the printer's header,
+// not the page's).
+unsigned cupsRasterReadHeader2(cups_raster_t* r, cups_page_header2_t* h) {
+  const unsigned read = g_real.rasterReadHeader(r, h);
+  t_raster_header_read = read != 0 && h != nullptr;
+  if (t_raster_header_read) {
+    t_raster_header = *h;
+  }
+  return read;
+}
+
 }  // extern "C"
+
+const cups_page_header2_t* QVLastRasterHeader() {
+  return t_raster_header_read ? &t_raster_header : nullptr;
+}
+
+void QVForgetRasterHeader() {
+  t_raster_header_read = false;
+}

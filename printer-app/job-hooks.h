@@ -9,7 +9,9 @@
 // version configure accepts; QVResolveJobHooks refuses to start the
 // application when any of them is missing.
 //
-// - _papplJobValidateDocumentAttributes: checks "job-password" (refusing a
+// - _papplJobValidateDocumentAttributes: refuses a document format the
+//   printer does not offer (PAPPL 1.3 looks for the offered formats where
+//   they are not, and so accepts any), checks "job-password" (refusing a
 //   hashed PIN or one the device's field cannot hold, with a message saying
 //   why), takes it out of the request so it is never stored, logged later or
 //   returned, and keeps "job-hold-until" "indefinite" for the device instead
@@ -29,11 +31,16 @@
 //   order of the state saving, and the two can wait on each other forever;
 // - ippCopyAttributes (libcups): lets the driver's capability attributes
 //   replace PAPPL's attributes of the same name;
+// - cupsRasterReadHeader2 (libcups): keeps, for the thread reading a raster
+//   document, the header of the page whose lines PAPPL then hands to the
+//   driver (see QVLastRasterHeader);
 // - avahi_service_browser_new and avahi_service_resolver_new
 //   (libavahi-client): PAPPL calls them without checking that it has a
 //   connection to the Avahi daemon, and they abort the process without one
 //   (the device list of the "Add Printer" page, printing to a dnssd: device).
 #pragma once
+
+#include <cups/raster.h>
 
 #include <string>
 
@@ -46,6 +53,15 @@ inline constexpr char kQVPinJobAttribute[] = "talverin-pin-job";
 // Finds the original of every hooked function. Returns the empty string, or a
 // message naming the functions that are missing.
 std::string QVResolveJobHooks();
+
+// The header of the last raster page read on the calling thread, or null.
+// PAPPL 1.3 hands the driver's raster callbacks the printer's page header
+// (8-bit gray) with the lines of the page as sent, which may be 1-bit: this
+// is what those lines hold. cupsRasterReadHeader2 (libcups) is hooked for it.
+const cups_page_header2_t* QVLastRasterHeader();
+
+// Forgets the calling thread's raster page header once its job has ended.
+void QVForgetRasterHeader();
 
 // Lets the hooks reach the application's PIN store.
 void QVInstallJobHooks(QVPrinterApp* app);

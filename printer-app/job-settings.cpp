@@ -32,6 +32,13 @@ std::optional<std::string> ValueText(ipp_attribute_t* attr) {
       ippGetValueTag(attr) == IPP_TAG_UNKNOWN) {
     return std::nullopt;
   }
+  // A name or text as sent: ippAttributeString would quote it for a
+  // command line, with backslashes before spaces, brackets and backslashes.
+  if (ippGetCount(attr) == 1) {
+    if (const char* value = ippGetString(attr, 0, nullptr)) {
+      return std::string(value);
+    }
+  }
   char text[1024];
   ippAttributeString(attr, text, sizeof(text));
   return std::string(text);
@@ -293,12 +300,9 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
   const int count = prepared.options.toCups(&cups_options);
   cupsMarkOptions(ppd.get(), count, cups_options);
   cupsFreeOptions(count, cups_options);
-  // The device makes the copies, except of a picture PAPPL rasterises itself:
-  // PAPPL then sends its page once per copy already.
-  const char* format = papplJobGetFormat(job);
-  const bool copied_by_pappl = format != nullptr && std::strcmp(format, "image/png") == 0;
-  prepared.featureCode =
-      QVFeatureCode(ppd.get()) + (copied_by_pappl ? std::string() : QVCopiesCode(settings.copies));
+  // The device makes the copies, of every format: pictures too are turned
+  // into PostScript by the application, once.
+  prepared.featureCode = QVFeatureCode(ppd.get()) + QVCopiesCode(settings.copies);
 
   // 4. The pages asked for.
   if (ipp_attribute_t* ranges = papplJobGetAttribute(job, "page-ranges")) {

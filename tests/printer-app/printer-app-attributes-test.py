@@ -92,9 +92,9 @@ DEVICE_CASES = (
      [b"<</NumCopies 2>>setpagedevice", b"%%BeginFeature: *QVCollate False"], [], 2),
     ("copies of a picture", "jpeg", "  ATTR integer copies 2", None,
      [b"<</NumCopies 2>>setpagedevice"], [], 2),
-    # PAPPL rasterises PNG itself and sends the page once per copy.
+    # A PNG is turned into PostScript once, like a JPEG: the device copies it.
     ("copies of a png", "png", """  ATTR integer copies 2
-  ATTR resolution printer-resolution 300dpi""", None, [], [b"NumCopies"], 2),
+  ATTR resolution printer-resolution 300dpi""", None, [b"<</NumCopies 2>>setpagedevice"], [], 2),
     ("one copy", "ps", "", None, [b"%%BeginFeature: *InputSlot Auto"], [b"NumCopies"], 1),
     # The setpagedevice keys, whatever the PPD calls its two-sided option.
     ("long edge", "ps", "  ATTR keyword sides two-sided-long-edge", None,

@@ -3,7 +3,13 @@
 on what reaches the device.
 
 Checked, with a file device:
-- only formats it can print are offered; PNG and plain text print (the PNG as
+- only formats it can print are offered, and only those are taken: any
+  other is refused at submission by Print-Job, Validate-Job and
+  Send-Document with document-format-not-supported, and a document sent as
+  application/octet-stream is typed by its first bytes (printed when they are
+  PostScript, refused when they are no format the printer reads);
+- a 1-bit PWG raster page prints as sent, white where it is white;
+- PNG and plain text print (the PNG as
   deflated image data about the size of the picture, rendered by Ghostscript
   dark where the picture is dark; the text in the job's font and layout);
 - a damaged 108-byte PNG and a 500-byte JPEG claiming 65500x16000 pixels end
@@ -85,8 +91,8 @@ def jpeg_bomb(folder):
     raise AssertionError("no frame header in the JPEG")
 
 
-def pwg_header(width, height, page_size=(595, 842), dpi=72):
-    """A PWG raster page header for 8-bit gray."""
+def pwg_header(width, height, page_size=(595, 842), dpi=72, bits=8):
+    """A PWG raster page header for 8-bit or 1-bit gray."""
     h = bytearray(1796)
     h[0:9] = b"PwgRaster"
 
@@ -98,9 +104,9 @@ def pwg_header(width, height, page_size=(595, 842), dpi=72):
     put(356, page_size[1])
     put(372, width)
     put(376, height)
-    put(384, 8)
-    put(388, 8)
-    put(392, width)
+    put(384, bits)
+    put(388, bits)
+    put(392, (width * bits + 7) // 8)
     put(400, 18)  # sgray
     put(420, 1)
     put(452, 1)  # pages in the document
@@ -126,6 +132,16 @@ def pwg_document(pages, width, height, page_size=(595, 842), dpi=72, noise=False
         rows = [os.urandom(width) if noise else bytes([255]) * width for _ in range(height)]
         out += pwg_lines(rows)
     return bytes(out)
+
+
+def one_bit_page(width, height):
+    """A 1-bit gray PWG raster page, left half black (0 bits), right half
+    white (1 bits), in a one-page document."""
+    row = bytearray((width + 7) // 8)
+    for x in range(width // 2, width):
+        row[x // 8] |= 0x80 >> (x % 8)
+    return (b"RaS2" + pwg_header(width, height, bits=1)
+            + pwg_lines([bytes(row)] * height))
 
 
 def big_postscript(path, megabytes):
@@ -256,6 +272,63 @@ def run_file_device_cases(app, args):
     for fmt in ("application/pdf", "application/postscript", "image/jpeg", "image/png",
                 "image/pwg-raster", "text/plain"):
         assert fmt in offered, f"{fmt} is not offered: {sorted(offered)}"
+
+    # 1b. Formats not offered are refused before a job exists, by every
+    #     request that names a document's format; a document of unknown type
+    #     is typed by its first bytes.
+    gif = b"GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00" \
+          b"\x01\x00\x01\x00\x00\x02\x02D\x01\x00;"
+    fmt_attr = lambda fmt: ("mimeMediaType", "document-format", fmt)  # noqa: E731
+    user = ("name", "requesting-user-name", "alice")
+    for fmt in sorted(offered):
+        response = printer.request(ipp_wire.VALIDATE_JOB, [user, fmt_attr(fmt)])
+        assert response.ok, f"Validate-Job refused the offered {fmt}: {response}"
+    created = printer.request(ipp_wire.CREATE_JOB, [user, ("name", "job-name", "two parts")])
+    assert created.ok, created
+    jobs_before = len(printer.jobs("all"))
+    for fmt in ("image/gif", "image/tiff", "application/vnd.hp-pcl", "text/html"):
+        assert fmt not in offered, f"{fmt} is offered"
+        for operation, name, document, extra in (
+                (ipp_wire.PRINT_JOB, "Print-Job", gif, [("name", "job-name", "gif")]),
+                (ipp_wire.VALIDATE_JOB, "Validate-Job", None, []),
+                (ipp_wire.SEND_DOCUMENT, "Send-Document", gif,
+                 [("integer", "job-id", created.first("job-id")),
+                  ("boolean", "last-document", True)])):
+            response = printer.request(operation, [user, *extra, fmt_attr(fmt)],
+                                       document=document)
+            assert response.status == ipp_wire.DOCUMENT_FORMAT_NOT_SUPPORTED, \
+                f"{name} with {fmt}: {response}"
+            assert response.attrs.get("document-format") == [fmt], f"{name}: {response}"
+    # Sent as application/octet-stream, or with no format (the printer's
+    # default, application/octet-stream).
+    postscript = open(args.postscript, "rb").read()
+    for name, document, fmt, printed in (
+            ("typed postscript", postscript, [fmt_attr("application/octet-stream")], True),
+            ("typed gif", gif, [fmt_attr("application/octet-stream")], False),
+            ("untyped gif", gif, [], False)):
+        response = printer.request(ipp_wire.PRINT_JOB, [user, ("name", "job-name", name), *fmt],
+                                   [A4], document)
+        if printed:
+            assert response.ok, f"{name}: {response}"
+            assert app.wait_for_device_file(name + ".prn"), f"{name} did not print"
+        else:
+            assert response.status == ipp_wire.DOCUMENT_FORMAT_NOT_SUPPORTED, f"{name}: {response}"
+            assert "not one the printer recognises" in response.first("status-message", "")
+    assert len(printer.jobs("all")) == jobs_before + 1, "a refused document made a job"
+    printer.cancel(created.first("job-id"))
+
+    # 1c. A 1-bit raster page: PAPPL hands over its lines as sent, an eighth
+    #     of the 8-bit lines of the printer's page header.
+    response = printer.print_job(one_bit_page(601, 400), "image/pwg-raster", name="one bit",
+                                 job_attrs=[A4])
+    assert response.ok, response
+    data = app.wait_for_device_file("one bit.prn")
+    assert data, "the 1-bit raster page did not print"
+    assert b"/Width 601 /Height 400 /BitsPerComponent 1" in data, postscript_of(data)[:800]
+    width, height, samples = render_gray(app, data)
+    middle = samples[(height // 2) * width:(height // 2 + 1) * width]
+    assert max(middle[2:width // 2 - 2]) < 64 and min(middle[width // 2 + 2:-2]) > 192, \
+        f"the 1-bit page is not rendered as sent: {list(middle)}"
 
     # 2. Hostile pictures: refused quickly, with a reason, nothing sent.
     truncated = half_dark_png(300, 200)[:108]
