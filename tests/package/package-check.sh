@@ -100,7 +100,8 @@ expect_files() {
   done
 }
 driver_files=(usr/lib/cups/filter/QVFilter usr/share/cups/model/talverin/TALVERIN-770.ppd
-              usr/bin/qvencode usr/share/man/man8/QVFilter.8.gz usr/share/man/man1/qvencode.1.gz
+              usr/bin/qvencode usr/lib/printer-driver-talverin/revive-queues
+              usr/share/man/man8/QVFilter.8.gz usr/share/man/man1/qvencode.1.gz
               "usr/share/doc/$driver/copyright" "usr/share/doc/$driver/changelog.gz"
               "usr/share/doc/$driver/examples/qv-cipher.sample.conf")
 dialog_files=(usr/bin/qvdialog usr/bin/qvprint usr/share/man/man1/qvprint.1.gz

@@ -6,9 +6,12 @@ empty root over /usr in a mount namespace of its own) and the source and build
 trees are not: the service program must find everything it needs where the
 packages put it. The application starts through the installed run script on a
 free loopback port with its state in a temporary folder and a socket device
-(a listener of this script) as its printer; one PostScript job goes in with
-ipptool, and the device must receive it framed in PJL. SIGTERM then stops the
-application within a few seconds.
+(a listener of this script) as its printer, with the login the service ships
+with left on. One PostScript job goes in with ipptool through the
+application's local socket in its state folder (the way local tools reach it
+without a login: over TCP, PAPPL asks every client that prints for a login
+once an authentication service is set), and the device must receive it
+framed in PJL. SIGTERM then stops the application within a few seconds.
 
     packaged-printer-app.py RUN-SCRIPT DOCUMENT WORK-FOLDER
 """
@@ -20,6 +23,7 @@ import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 START_TIMEOUT = 30.0
 JOB_TIMEOUT = 60.0
@@ -87,7 +91,9 @@ def main():
             if time.monotonic() > deadline:
                 raise AssertionError("the application did not answer on " + uri)
             time.sleep(0.3)
-        job = subprocess.run(["ipptool", "-tf", document, uri, "print-job.test"],
+        local = "ipp://{}/ipp/print/talverin".format(
+            urllib.parse.quote(os.path.join(state, "talverin-printer-app.sock"), safe=""))
+        job = subprocess.run(["ipptool", "-T", "30", "-tf", document, local, "print-job.test"],
                              capture_output=True, text=True)
         if job.returncode != 0:
             raise AssertionError("Print-Job failed:\n" + job.stdout + job.stderr)
