@@ -35,6 +35,7 @@ struct Originals {
                             ipp_t*) = nullptr;
   void* (*jobProcess)(pappl_job_t*) = nullptr;
   void (*copyDocumentData)(pappl_client_t*, pappl_job_t*) = nullptr;
+  http_status_t (*printerIsAuthorized)(pappl_client_t*) = nullptr;
   decltype(&papplJobCancel) jobCancel = nullptr;
   decltype(&ippCopyAttributes) copyAttributes = nullptr;
   decltype(&cupsRasterReadHeader2) rasterReadHeader = nullptr;
@@ -375,6 +376,7 @@ std::string QVResolveJobHooks() {
       {"_papplJobCreate", reinterpret_cast<void**>(&g_real.jobCreate)},
       {"_papplJobProcess", reinterpret_cast<void**>(&g_real.jobProcess)},
       {"_papplJobCopyDocumentData", reinterpret_cast<void**>(&g_real.copyDocumentData)},
+      {"_papplPrinterIsAuthorized", reinterpret_cast<void**>(&g_real.printerIsAuthorized)},
       {"papplJobCancel", reinterpret_cast<void**>(&g_real.jobCancel)},
       {"ippCopyAttributes", reinterpret_cast<void**>(&g_real.copyAttributes)},
       {"cupsRasterReadHeader2", reinterpret_cast<void**>(&g_real.rasterReadHeader)},
@@ -549,6 +551,31 @@ void _papplJobCopyDocumentData(pappl_client_t* client, pappl_job_t* job) {
   papplJobCancel(job);
   papplClientRespondIPP(
       client, holding ? IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS : IPP_STATUS_ERROR_BUSY, "%s", why);
+}
+
+// PAPPL's check that a client may use a printer: the operations that submit
+// a job are open to every client the application answers, unless the
+// printer has a print group; the rest goes through PAPPL's own check.
+http_status_t _papplPrinterIsAuthorized(pappl_client_t* client) {
+  switch (papplClientGetOperation(client)) {
+    case IPP_OP_PRINT_JOB:
+    case IPP_OP_PRINT_URI:
+    case IPP_OP_VALIDATE_JOB:
+    case IPP_OP_CREATE_JOB:
+    case IPP_OP_SEND_DOCUMENT:
+    case IPP_OP_SEND_URI: {
+      char group[256] = "";
+      pappl_printer_t* printer = papplClientGetPrinter(client);
+      if (printer != nullptr && papplPrinterGetPrintGroup(printer, group, sizeof(group)) &&
+          group[0] != '\0') {
+        break;
+      }
+      return HTTP_STATUS_CONTINUE;
+    }
+    default:
+      break;
+  }
+  return g_real.printerIsAuthorized(client);
 }
 
 // PAPPL's cancellation of a job; a job cancelled before it printed takes

@@ -29,6 +29,13 @@
 //   the printer is busy the request is refused as busy here: PAPPL's own
 //   refusal takes the printer's lock and then the system's, the opposite
 //   order of the state saving, and the two can wait on each other forever;
+// - _papplPrinterIsAuthorized: printing needs no login, as on any printer,
+//   wherever the application listens (loopback unless the administrator says
+//   otherwise), unless the printer has a print group. PAPPL 1.3 asks every
+//   client for a login to print as soon as logins are on for its
+//   administrative pages, which would leave local desktops and CUPS queues
+//   unable to print. Everything else about jobs (cancelling, holding,
+//   releasing another's job) still needs the owner or an administrator;
 // - ippCopyAttributes (libcups): lets the driver's capability attributes
 //   replace PAPPL's attributes of the same name;
 // - cupsRasterReadHeader2 (libcups): keeps, for the thread reading a raster

@@ -164,6 +164,27 @@ def check_lockdown(args):
             status = http_status(app.port, path)
             assert status == 401, f"GET {path} answered {status} without a login"
         assert http_status(app.port, "/") == 200
+
+        # Printing needs no login, as on any printer, while administration
+        # over IPP still does.
+        document = marked_postscript(app.root, "open.ps", "printed-without-login")
+        printed = app.ipp(ps.write_test(app.root, "open", ps.print_job_test(
+            "open", "application/postscript")), document=document, verbose=True)
+        assert printed.returncode == 0, "a job without a login was refused:\n" + printed.stdout
+
+        def device_jobs():
+            found = []
+            for name in app.device_files():
+                with open(os.path.join(app.device, name), "rb") as f:
+                    found.append(f.read())
+            return found
+
+        wait_until(lambda: "printed-without-login" in markers(device_jobs()), 60,
+                   "the job without a login did not reach the device")
+        paused = app.ipp(ps.write_test(app.root, "pause", PAUSE_PRINTER), verbose=True)
+        assert "status-code = client-error-not-authenticated" in paused.stdout, \
+            "Pause-Printer without a login:\n" + paused.stdout
+
         listening = listening_addresses(app.port)
         assert listening and all(a in ("127.0.0.1", "::1") for a in listening), listening
 
@@ -200,6 +221,20 @@ def check_lockdown(args):
         raise
     finally:
         app.cleanup()
+
+
+PAUSE_PRINTER = """
+{
+  NAME "Pause-Printer without a login"
+  OPERATION Pause-Printer
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR name requesting-user-name mallory
+  STATUS client-error-not-authenticated
+}
+"""
 
 
 def listening_addresses(port):
