@@ -52,6 +52,16 @@ def main():
                 [cups.find_program("lpadmin"), "-p", "papp", "-E", "-v", app.uri, "-m",
                  "everywhere"], env=scheduler.env, capture_output=True, text=True)
             assert made.returncode == 0, f"lpadmin -m everywhere failed:\n{made.stderr}"
+            # The scheduler may still be taking the new queue in (its PPD and
+            # filters) when lpadmin returns: wait until it says the queue is
+            # enabled and accepting jobs.
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                shown = subprocess.run([cups.find_program("lpstat"), "-p", "papp", "-a", "papp"],
+                                       env=scheduler.env, capture_output=True, text=True).stdout
+                if "enabled" in shown and "accepting requests" in shown:
+                    break
+                time.sleep(0.2)
 
             # 2. A job through the queue to the application's device.
             printed = subprocess.run(
