@@ -171,7 +171,13 @@ ErrorLog {self.error_log}
 PageLog {self.path("log", "page_log")}
 Printcap {self.path("printcap")}
 FileDevice Yes
+SetEnv LSAN_OPTIONS suppressions={self.path("conf", "lsan.supp")}:print_suppressions=0
 {user}""")
+        # A filter built with AddressSanitizer checks for leaks when it ends.
+        # libcups 2.4 keeps a few strings of the PPD cache it builds from
+        # *cupsIPPFinishings lines after ppdClose: not a leak of ours.
+        with open(self.path("conf", "lsan.supp"), "w") as f:
+            f.write("leak:_ppdCacheCreateWithPPD\n")
         # Filters get only the environment cupsd gives them: SetEnv passes one.
         set_env = "".join(f"SetEnv {name} {value}\n" for name, value in self.set_env.items())
         with open(self.path("conf", "cupsd.conf"), "w") as f:
