@@ -220,10 +220,13 @@ class Soak:
             if not all(i in argv for i in range(1, 6)):
                 problems.append(f"{where}: the log holds no filter arguments")
                 continue
+            # Run as the scheduler runs it, with the same leak suppressions.
+            lsan = f"suppressions={self.cups.path('conf', 'lsan.supp')}:print_suppressions=0"
             with open(self.documents[document], "rb") as f:
                 alone = subprocess.run([filter_program] + [argv[i] for i in range(1, 6)],
                                        stdin=f, capture_output=True,
-                                       env=dict(os.environ, PPD=self.queue_ppds[queue]))
+                                       env=dict(os.environ, PPD=self.queue_ppds[queue],
+                                                LSAN_OPTIONS=lsan))
             try:
                 with open(os.path.join(self.cups.out_dir, f"job-{job}.prn"), "rb") as f:
                     device = f.read()
