@@ -35,19 +35,6 @@ def load(path, name):
     return module
 
 
-def letter(path, pages):
-    with open(path, "w") as f:
-        f.write(f"%!PS-Adobe-3.0\n%%Title: (letter)\n%%Pages: {pages}\n%%EndComments\n"
-                "%%BeginProlog\n%%EndProlog\n")
-        for page in range(1, pages + 1):
-            f.write(f"%%Page: {page} {page}\n/Times-Roman findfont 11 scalefont setfont\n")
-            for line in range(50):
-                f.write(f"72 {780 - 14 * line} moveto (Page {page}, line {line}: "
-                        "the quick brown fox jumps over the lazy dog) show\n")
-            f.write("showpage\n")
-        f.write("%%Trailer\n%%EOF\n")
-
-
 def resident_kib(pid):
     try:
         with open(f"/proc/{pid}/status") as f:
@@ -131,8 +118,10 @@ def main():
     os.chmod(work, 0o755)
     try:
         one, ten = os.path.join(work, "one.ps"), os.path.join(work, "ten.ps")
-        letter(one, 1)
-        letter(ten, 10)
+        # The letters of the application-against-CUPS benchmark.
+        jobs = load(os.path.join(HERE, "printer-app-bench.py"), "printer_app_bench")
+        jobs.write_job(one, 1)
+        jobs.write_job(ten, 10)
         pdf = os.path.join(work, "one.pdf")
         shutil.copyfile(os.path.join(args.source, "tests", "fixtures", "printer-app",
                                      "one-page.pdf"), pdf)
