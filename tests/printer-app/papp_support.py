@@ -173,12 +173,15 @@ def write_test(folder, name, text):
     return path
 
 
-def print_job_test(name, document_format, operation_attrs="", job_attrs="", status="successful-ok"):
-    """An ipptool Print-Job with the given extra attributes and expected status."""
+def print_job_test(name, document_format, operation_attrs="", job_attrs="", status="successful-ok",
+                   media="  ATTR keyword media iso_a4_210x297mm", operation="Print-Job"):
+    """An ipptool Print-Job (or another job operation, without the document)
+    with the given extra attributes and expected status."""
+    file_line = "  FILE $filename" if operation == "Print-Job" else ""
     return f"""
 {{
   NAME "{name}"
-  OPERATION Print-Job
+  OPERATION {operation}
   GROUP operation-attributes-tag
   ATTR charset attributes-charset utf-8
   ATTR naturalLanguage attributes-natural-language en
@@ -188,9 +191,9 @@ def print_job_test(name, document_format, operation_attrs="", job_attrs="", stat
   ATTR mimeMediaType document-format {document_format}
 {operation_attrs}
   GROUP job-attributes-tag
-  ATTR keyword media iso_a4_210x297mm
+{media}
 {job_attrs}
-  FILE $filename
+{file_line}
   STATUS {status}
 }}
 """

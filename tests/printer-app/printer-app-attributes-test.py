@@ -33,28 +33,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import papp_support as ps  # noqa: E402
 
 
-def job_test(name, fmt, operation_attrs="", job_attrs="", status="successful-ok",
-             media="  ATTR keyword media iso_a4_210x297mm", operation="Print-Job"):
-    file_line = "  FILE $filename" if operation == "Print-Job" else ""
-    return f"""
-{{
-  NAME "{name}"
-  OPERATION {operation}
-  GROUP operation-attributes-tag
-  ATTR charset attributes-charset utf-8
-  ATTR naturalLanguage attributes-natural-language en
-  ATTR uri printer-uri $uri
-  ATTR name requesting-user-name alice
-  ATTR name job-name "{name}"
-  ATTR mimeMediaType document-format {fmt}
-{operation_attrs}
-  GROUP job-attributes-tag
-{media}
-{job_attrs}
-{file_line}
-  STATUS {status}
-}}
-"""
+job_test = ps.print_job_test
 
 
 def gray_png(path):
