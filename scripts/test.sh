@@ -12,9 +12,14 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 # Runs the tests of one build folder; under CI=true, fails when any was skipped.
+# When a test fails, its output is repeated after the summary (the end of a
+# long log is often all that is kept of a CI run).
 run_tests() {
   local log="$1/ctest-output.log"
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" | tee "$log"
+  if ! ctest --test-dir "$1" --output-on-failure -j "$jobs" | tee "$log"; then
+    scripts/failed-test-output.py "$log" >&2
+    exit 8
+  fi
   local skipped
   skipped=$(grep -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
   if [ "${CI:-}" = true ] && [ -n "$skipped" ]; then

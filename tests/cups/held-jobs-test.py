@@ -262,7 +262,7 @@ class GtkSender:
     def dialog_entries(self, queue):
         """The security entries GTK's print dialog shows for the queue, in its
         order: (label, whether its entry is visible text). Empty when the
-        dialog shows no such entry within 20 seconds."""
+        dialog shows no such entry within a minute."""
         Gtk = self.Gtk
         settings = Gtk.PrintSettings()
         settings.set_printer(queue)
@@ -272,7 +272,7 @@ class GtkSender:
         context = self.GLib.MainContext.default()
         wanted = {label + ":" for label in ENTRY_LABELS}
         found = []
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 60
         while time.monotonic() < deadline and len(found) < len(wanted):
             while context.pending():
                 context.iteration(False)

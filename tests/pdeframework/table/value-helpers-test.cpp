@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdeframework/context/system-log.h"
 #include "pdeframework/controls/headless-check-box.h"
@@ -87,27 +87,44 @@ TEST_F(ValueHelpersTest, InitializeFillsEveryKind) {
   EXPECT_TRUE(log.contains("[PopUp] index is Not Found"));
 }
 
+// A PPD of one option with `count` choices, made in memory: libcups's parser
+// grows an option's choice list one choice at a time, which a sanitizer build
+// turns into minutes of copying for tens of thousands of choices.
+struct ManyChoicesPPD {
+  explicit ManyChoicesPPD(int count) : choices(static_cast<std::size_t>(count)) {
+    for (int i = 0; i < count; ++i) {
+      ppd_choice_t& choice = choices[static_cast<std::size_t>(i)];
+      std::snprintf(choice.choice, sizeof(choice.choice), "C%d", i);
+      std::snprintf(choice.text, sizeof(choice.text), "Choice %d", i);
+      choice.option = &option;
+    }
+    std::snprintf(option.keyword, sizeof(option.keyword), "Letters");
+    std::snprintf(option.defchoice, sizeof(option.defchoice), "C0");
+    std::snprintf(option.text, sizeof(option.text), "Letters");
+    option.ui = PPD_UI_PICKONE;
+    option.num_choices = count;
+    option.choices = choices.data();
+    group.num_options = 1;
+    group.options = &option;
+    file.num_groups = 1;
+    file.groups = &group;
+  }
+  std::vector<ppd_choice_t> choices;
+  ppd_option_t option{};
+  ppd_group_t group{};
+  ppd_file_t file{};
+};
+
 // A pop-up offers only the choices the option's record holds, so every item
 // shown can be chosen: an option of 32769 choices shows the first 32767.
 TEST(ValueHelpersLimits, PopUpOffersOnlyTheChoicesTheOptionModelHolds) {
-  const std::string path = testing::TempDir() + "qv-many-choices.ppd";
-  {
-    std::ofstream ppd(path);
-    ppd << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageEncoding: ISOLatin1\n"
-           "*OpenUI *Letters/Letters: PickOne\n*DefaultLetters: C0\n";
-    for (int i = 0; i < kPPDUIOptionMaxChoices + 2; ++i) {
-      ppd << "*Letters C" << i << "/Choice " << i << ": \"\"\n";
-    }
-    ppd << "*CloseUI: *Letters\n";
-  }
-  PPDFile ppd(ppdOpenFile(path.c_str()));
-  ASSERT_TRUE(ppd);
-  ASSERT_EQ(ppdFindOption(ppd.get(), "Letters")->num_choices, 32769);
+  ManyChoicesPPD ppd(kPPDUIOptionMaxChoices + 2);
+  ASSERT_EQ(ppdFindOption(&ppd.file, "Letters"), &ppd.option);
 
   qv::HeadlessPopUpButton letters("lettersPopUp");
   PanelValueTableRow row = {&letters, PanelItemPopup, "Letters", "Letters", std::nullopt, 0};
-  initializePopup(ppd.get(), &row);
-  const std::unique_ptr<PPDUIOption> option = CreatePPDUIOption(ppd.get(), "Letters");
+  initializePopup(&ppd.file, &row);
+  const std::unique_ptr<PPDUIOption> option = CreatePPDUIOption(&ppd.file, "Letters");
   ASSERT_TRUE(option);
   ASSERT_EQ(letters.numberOfItems(), 32767);
   EXPECT_EQ(option->numChoices, letters.numberOfItems());
@@ -115,7 +132,7 @@ TEST(ValueHelpersLimits, PopUpOffersOnlyTheChoicesTheOptionModelHolds) {
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->key, letters.itemAtIndex(letters.numberOfItems() - 1)->representedObject());
   EXPECT_EQ(last->key, "C32766");
-  std::remove(path.c_str());
+  EXPECT_EQ(letters.itemAtIndex(letters.numberOfItems() - 1)->title(), "Choice 32766");
 }
 
 TEST_F(ValueHelpersTest, InitializeWithoutBundle) {
