@@ -19,7 +19,7 @@
 
 #include "pdeframework/controls/gtk/gtk-widget-factory.h"
 #include "pdeframework/host/platform-process.h"
-#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/dialog-session.h"
 #include "tools/qvprint/print-window.h"
 
 namespace {
@@ -46,8 +46,8 @@ double Milliseconds(Clock::duration duration) {
 }
 
 // The first shown, enabled entry field of the open panels, or null.
-qv::TextField* FirstEntry(qv::session::DialogHost& host) {
-  for (const auto& open : host.openPanels()) {
+qv::TextField* FirstEntry(qv::session::DialogSession& session) {
+  for (const auto& open : session.openPanels()) {
     for (qv::Control* control : open.panel->panelView()->allControls()) {
       if ((control->kind() == qv::ControlKind::TextField ||
            control->kind() == qv::ControlKind::SecureTextField) &&
@@ -72,34 +72,31 @@ int main(int argc, char** argv) {
   qv::PlatformProcess::current().log().setStandardErrorEnabled(false);
   qv::PlatformProcess::current().log().setSyslogEnabled(false);
   qv::PlatformProcess::current().setWidgetFactory(std::make_shared<qv::GtkWidgetFactory>("pscnre"));
-  qv::session::Options options;
-  options.ppd = QV_SAMPLE_PPD;
-  options.pluginFolder = argc > 1 ? argv[1] : QV_PLUGIN_FOLDER;
-  qv::session::DialogHost host(options);
-  host.start();
-  qv::qvprint::PrintWindow window(host, true);
+  qv::session::SessionConfig config;
+  config.ppd = QV_SAMPLE_PPD;
+  config.pluginFolder = argc > 1 ? argv[1] : QV_PLUGIN_FOLDER;
+  qv::session::DialogSession session(config);
+  session.start();
+  qv::qvprint::PrintWindow window(session, true);
   window.present();
   const double fromMain = Milliseconds(Clock::now() - mainStart);
   const double fromExec = MillisecondsSinceExec();
   std::printf(
       "start to window (%zu panels): %.1f ms from exec, %.1f ms from main (target 300 ms)\n",
-      host.openPanels().size(), fromExec, fromMain);
+      session.openPanels().size(), fromExec, fromMain);
 
   // 2. Keystrokes: a character typed, then erased, each timed with the
   //    drawing it causes, in the first entry field secure printing enables.
   try {
-    for (const qv::session::Step& step :
-         qv::session::ParseStepWords({"select", "waitModePopUp", "secure"})) {
-      host.run(step);
-    }
+    session.select("waitModePopUp", "secure", "benchmark");
   } catch (const std::exception& error) {
     std::printf("secure printing not chosen (%s)\n", error.what());
   }
   qv::qvprint::PrintWindow::Settle(true);
-  qv::TextField* entry = FirstEntry(host);
+  qv::TextField* entry = FirstEntry(session);
   if (entry == nullptr) {
     std::printf("keystroke: no entry field is shown on the sample PPD's panels\n");
-    host.shutDown();
+    session.shutDown();
     return 0;
   }
   std::vector<double> times;
@@ -120,6 +117,6 @@ int main(int argc, char** argv) {
       "keystroke in %s (edit rule, refresh, drawing): median %.3f ms, 95th %.3f ms, "
       "max %.3f ms (target 16 ms)\n",
       entry->name().c_str(), times[times.size() / 2], times[times.size() * 95 / 100], times.back());
-  host.shutDown();
+  session.shutDown();
   return 0;
 }

@@ -22,7 +22,7 @@
 #include "pdeframework/controls/gtk/gtk-widget-factory.h"
 #include "pdeframework/controls/pop-up-button.h"
 #include "pdeframework/host/platform-process.h"
-#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/dialog-session.h"
 #include "tools/qvprint/print-window.h"
 
 namespace {
@@ -51,8 +51,8 @@ std::string GrownPPD(int choices) {
 }
 
 // The number of items of the paper-type pop-up in the open panels.
-int PaperTypeItems(qv::session::DialogHost& host) {
-  for (const auto& open : host.openPanels()) {
+int PaperTypeItems(qv::session::DialogSession& session) {
+  for (const auto& open : session.openPanels()) {
     if (qv::Control* control = open.panel->panelView()->controlNamed("mediaTypePopUp")) {
       return static_cast<qv::PopUpButton*>(control)->numberOfItems();
     }
@@ -92,21 +92,21 @@ int main(int argc, char** argv) {
 
     // Start to window, as qvprint does it.
     const Clock::time_point start = Clock::now();
-    qv::session::Options options;
-    options.ppd = path;
-    options.pluginFolder = QV_PLUGIN_FOLDER;
-    qv::session::DialogHost host(options);
-    host.start();
+    qv::session::SessionConfig config;
+    config.ppd = path;
+    config.pluginFolder = QV_PLUGIN_FOLDER;
+    qv::session::DialogSession session(config);
+    session.start();
     {
-      qv::qvprint::PrintWindow window(host, true);
+      qv::qvprint::PrintWindow window(session, true);
       window.present();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      const int items = PaperTypeItems(host);
+      const int items = PaperTypeItems(session);
       std::printf(
           "%6d paper types (%d in the pop-up): window drawn in %8.1f ms, %6.2f us a choice%s\n",
           choices, items, ms, ms * 1000 / choices, choices == 20000 ? " (target 1000 ms)" : "");
       std::fflush(stdout);
-      host.shutDown();
+      session.shutDown();
     }
     std::remove(path.c_str());
   }

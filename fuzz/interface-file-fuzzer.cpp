@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& path : Shadow().interfaceFiles) {
     qvfuzz::WriteFile(path, data, size);
   }
-  qv::session::Options options = qvfuzz::DialogOptions();
-  options.pluginFolder = Shadow().folder;
-  qvtest::RunDialogRound(options);
+  qv::session::SessionConfig config = qvfuzz::DialogOptions();
+  config.pluginFolder = Shadow().folder;
+  qvtest::RunDialogRound(config);
   return 0;
 }

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = qvfuzz::TempFolder() + "/destination.ppd";
   qvfuzz::WriteFile(path, data, size);
-  qv::session::Options options = qvfuzz::DialogOptions();
-  options.ppd = path;
-  qvtest::RunDialogRound(options);
+  qv::session::SessionConfig config = qvfuzz::DialogOptions();
+  config.ppd = path;
+  qvtest::RunDialogRound(config);
   return 0;
 }

@@ -22,9 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = qvfuzz::TempFolder() + "/settings.plist";
   static const std::string saved = qvfuzz::TempFolder() + "/saved.plist";
   qvfuzz::WriteFile(path, data, size);
-  qv::session::Options options = qvfuzz::DialogOptions();
-  options.settingsFile = path;
-  options.saveSettingsFile = saved;
-  qvtest::RunDialogRound(options);
+  qv::session::SessionConfig config = qvfuzz::DialogOptions();
+  config.settingsFile = path;
+  qvtest::RunDialogRound(config, nullptr, saved);
   return 0;
 }

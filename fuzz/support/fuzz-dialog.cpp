@@ -12,6 +12,8 @@
 
 #include "pdeframework/host/bundle.h"
 #include "pdeframework/host/platform-process.h"
+#include "tools/dialog-session/session-state.h"
+#include "tools/dialog-session/step-runner.h"
 
 namespace qvfuzz {
 
@@ -50,27 +52,26 @@ const std::vector<std::string>& PlugInBundles() {
   return bundles;
 }
 
-qv::session::Options DialogOptions() {
-  qv::session::Options options;
-  options.ppd = QV_SAMPLE_PPD;
-  options.pluginFolder = QV_FUZZ_PLUGINS;
-  options.json = true;
-  options.syslog = false;
-  return options;
+qv::session::SessionConfig DialogOptions() {
+  qv::session::SessionConfig config;
+  config.ppd = QV_SAMPLE_PPD;
+  config.pluginFolder = QV_FUZZ_PLUGINS;
+  return config;
 }
 
-void RunDialog(const qv::session::Options& options, const std::vector<qv::session::Step>& steps) {
-  qv::session::DialogHost host(options);
+void RunDialog(const qv::session::SessionConfig& config,
+               const std::vector<qv::session::Step>& steps) {
+  qv::session::DialogSession session(config);
   try {
-    host.start();
+    session.start();
     for (const qv::session::Step& step : steps) {
-      host.run(step);
+      qv::session::RunStep(session, step);
     }
   } catch (const qv::session::UsageError&) {
   } catch (const qv::session::HostError&) {
   }
-  (void)qv::session::StateText(host.state());
-  host.shutDown();
+  (void)qv::session::StateText(qv::session::SessionState(session));
+  session.shutDown();
 }
 
 }  // namespace qvfuzz

@@ -1,13 +1,13 @@
-// The dialog host for fuzz targets: qvdialog's own DialogHost, run in-process
+// The dialog session for fuzz targets: the front ends' own DialogSession, run in-process
 // on the plug-ins the build made (tests/support/dialog-round.h acts on them).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tools/dialog-session/dialog-host.h"
-#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/dialog-session.h"
 #include "tools/dialog-session/script.h"
+#include "tools/dialog-session/session-config.h"
 
 namespace qvfuzz {
 
@@ -21,12 +21,13 @@ void PrepareDialogProcess();
 // The build's plug-in bundles: every *.plugin folder in its plug-in folder.
 const std::vector<std::string>& PlugInBundles();
 
-// qvdialog's options with nothing given: the sample PPD and every plug-in of
-// the build's plug-in folder.
-qv::session::Options DialogOptions();
+// The configuration qvdialog has with nothing given: the sample PPD and every
+// plug-in of the build's plug-in folder.
+qv::session::SessionConfig DialogOptions();
 
 // Runs a dialog as qvdialog's main does: start, the steps until the first
 // error, the state, the shut-down. Errors qvdialog reports are results here.
-void RunDialog(const qv::session::Options& options, const std::vector<qv::session::Step>& steps);
+void RunDialog(const qv::session::SessionConfig& config,
+               const std::vector<qv::session::Step>& steps);
 
 }  // namespace qvfuzz

@@ -33,7 +33,7 @@
 #include "pdeframework/host/bundle.h"
 #include "pdeframework/host/platform-process.h"
 #include "tests/support/dialog-round.h"
-#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/session-config.h"
 
 namespace {
 
@@ -103,13 +103,11 @@ int main(int argc, char** argv) {
   qv::SystemLog& log = qv::PlatformProcess::current().log();
   log.setSyslogEnabled(false);
   log.setStandardErrorEnabled(false);
-  qv::session::Options options;
-  options.ppd = QV_SAMPLE_PPD;
-  options.pluginFolder = QV_PLUGIN_FOLDER;
-  options.json = true;
-  options.syslog = false;
-  const int plugIns = BundleCount(options.pluginFolder);
-  if (keepModules && !KeepModules(options.pluginFolder)) {
+  qv::session::SessionConfig config;
+  config.ppd = QV_SAMPLE_PPD;
+  config.pluginFolder = QV_PLUGIN_FOLDER;
+  const int plugIns = BundleCount(config.pluginFolder);
+  if (keepModules && !KeepModules(config.pluginFolder)) {
     return 1;
   }
 
@@ -118,7 +116,7 @@ int main(int argc, char** argv) {
   long afterFirst = -1;
   for (long cycle = 1; cycle <= cycles; ++cycle) {
     std::string failure;
-    const int opened = qvtest::RunDialogRound(options, &failure);
+    const int opened = qvtest::RunDialogRound(config, &failure);
     if (opened != plugIns) {
       std::cout.rdbuf(out);
       std::cerr << "cycle " << cycle << ": " << opened << " panels opened of " << plugIns

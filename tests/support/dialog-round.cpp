@@ -1,4 +1,4 @@
-// The dialog round: qvdialog's host driven over every control it shows.
+// The dialog round: the dialog session driven over every control it shows.
 
 #include "tests/support/dialog-round.h"
 
@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/dialog-session.h"
 #include "tools/dialog-session/script.h"
+#include "tools/dialog-session/session-state.h"
+#include "tools/dialog-session/step-runner.h"
 
 namespace qvtest {
 
@@ -20,10 +22,10 @@ using qv::session::Json;
 constexpr int kItemsPerPopUp = 6;
 
 // Runs one step given as words; the errors qvdialog reports end only that step.
-void RunStep(qv::session::DialogHost& host, const std::vector<std::string>& words) {
+void RunStep(qv::session::DialogSession& session, const std::vector<std::string>& words) {
   try {
     for (const qv::session::Step& step : qv::session::ParseStepWords(words)) {
-      host.run(step);
+      qv::session::RunStep(session, step);
     }
   } catch (const qv::session::UsageError&) {
   } catch (const qv::session::HostError&) {
@@ -44,53 +46,60 @@ std::vector<int> ItemsToSelect(int count) {
 }
 
 // Acts on one open panel's controls, as its state lists them.
-void ActOnPanel(qv::session::DialogHost& host, const Json& panel) {
+void ActOnPanel(qv::session::DialogSession& session, const Json& panel) {
   const std::string name = panel.value("name", "");
-  RunStep(host, {"show", name});
+  RunStep(session, {"show", name});
   for (const auto& [field, control] : panel["controls"].items()) {
     if (control.contains("items")) {
       for (const int index : ItemsToSelect(static_cast<int>(control["items"].size()))) {
-        RunStep(host, {"select", field, "#" + std::to_string(index)});
+        RunStep(session, {"select", field, "#" + std::to_string(index)});
       }
     } else if (control.contains("state")) {
-      RunStep(host, {"check", field, "on"});
-      RunStep(host, {"check", field, "off"});
+      RunStep(session, {"check", field, "on"});
+      RunStep(session, {"check", field, "off"});
     } else if (control.contains("secure")) {
-      RunStep(host, {"type", field, "12"});
-      RunStep(host, {"paste", field, "\xC3\xA9x"});
-      RunStep(host, {"erase", field, "1"});
-      RunStep(host, {"commit", field});
+      RunStep(session, {"type", field, "12"});
+      RunStep(session, {"paste", field, "\xC3\xA9x"});
+      RunStep(session, {"erase", field, "1"});
+      RunStep(session, {"commit", field});
     }
   }
-  RunStep(host, {"summary", name});
-  RunStep(host, {"save", name});
-  RunStep(host, {"restore", name});
-  RunStep(host, {"hide", name});
+  RunStep(session, {"summary", name});
+  RunStep(session, {"save", name});
+  RunStep(session, {"restore", name});
+  RunStep(session, {"hide", name});
 }
 
 }  // namespace
 
-int RunDialogRound(const qv::session::Options& options, std::string* failure) {
-  qv::session::DialogHost host(options);
+int RunDialogRound(const qv::session::SessionConfig& config, std::string* failure,
+                   const std::optional<std::string>& saveSettingsTo) {
+  qv::session::DialogSession session(config);
   try {
-    host.start();
+    session.start();
   } catch (const std::runtime_error& error) {
     if (failure != nullptr) {
       *failure = error.what();
     }
     return -1;
   }
-  const Json panels = host.state()["panels"];
+  const Json panels = qv::session::SessionState(session)["panels"];
   for (const Json& panel : panels) {
-    ActOnPanel(host, panel);
+    ActOnPanel(session, panel);
   }
-  RunStep(host, {"paper", "Letter", "612x792"});
-  RunStep(host, {"print"});
-  RunStep(host, {"destination", "second"});
-  RunStep(host, {"print"});
-  (void)qv::session::StateText(host.state());
-  RunStep(host, {"close"});
-  host.shutDown();
+  RunStep(session, {"paper", "Letter", "612x792"});
+  RunStep(session, {"print"});
+  RunStep(session, {"destination", "second"});
+  RunStep(session, {"print"});
+  (void)qv::session::StateText(qv::session::SessionState(session));
+  RunStep(session, {"close"});
+  if (saveSettingsTo) {
+    try {
+      session.saveSettings(*saveSettingsTo);
+    } catch (const qv::session::UsageError&) {
+    }
+  }
+  session.shutDown();
   return static_cast<int>(panels.size());
 }
 

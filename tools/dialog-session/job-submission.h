@@ -30,6 +30,12 @@ class JobOptions {
     count_ = cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
   }
 
+  // Removes every option.
+  void clear() {
+    cupsFreeOptions(count_, options_);
+    count_ = 0;
+    options_ = nullptr;
+  }
   int count() const { return count_; }
   const cups_option_t* options() const { return options_; }
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/session-config.h"
 
 namespace qv::session {
 

@@ -1,4 +1,4 @@
-// qvdialog's steps: read from the command line's words or from a script (one
+// The step language: steps read from the command line's words or from a script (one
 // step a line, words split as a POSIX shell splits them, "#" comments).
 #pragma once
 

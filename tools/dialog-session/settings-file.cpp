@@ -12,7 +12,7 @@
 
 #include "pdeframework/context/pde-session.h"
 #include "pdeframework/host/property-list.h"
-#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/session-errors.h"
 #include "tools/dialog-session/settings-store.h"
 
 namespace qv::session {

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "pdeframework/host/platform-process.h"
+#include "tools/dialog-session/step-runner.h"
 
 namespace qv::frontend {
 
@@ -70,17 +71,21 @@ void RouteLog(bool syslog, bool json) {
   log.setStandardErrorEnabled(!json);
 }
 
-void ShowOutput(DialogHost& host, bool json) {
-  host.setOutput([json](DialogHost::Output kind, const std::string& text) {
-    if (kind == DialogHost::Output::State || !json) {
+void ShowOutput(const std::string& program, DialogSession& session, bool json) {
+  session.setOutput([program, json](DialogSession::Output kind, const std::string& text) {
+    if (kind == DialogSession::Output::Notice) {
+      std::cerr << program << ": " << text << "\n";
+    } else if (!json) {
       std::cout << text << std::endl;
     }
   });
 }
 
-int Start(const std::string& program, DialogHost& host) {
+int Start(const std::string& program, DialogSession& session) {
   try {
-    host.start();
+    session.start();
+  } catch (const session::SettingsFileError& error) {
+    return Fail(program, "--settings " + error.path() + ": " + error.reason(), kExitUsage);
   } catch (const UsageError& error) {
     return Fail(program, error.what(), kExitUsage);
   } catch (const HostError& error) {
@@ -90,11 +95,13 @@ int Start(const std::string& program, DialogHost& host) {
 }
 
 // The first error stops the steps.
-int RunSteps(const std::string& program, DialogHost& host, const std::vector<Step>& steps,
+int RunSteps(const std::string& program, DialogSession& session, const std::vector<Step>& steps,
              const std::function<void()>& afterEach) {
+  session::StepHooks hooks;
+  hooks.showState = [](const std::string& state) { std::cout << state << std::endl; };
   for (const Step& step : steps) {
     try {
-      host.run(step);
+      session::RunStep(session, step, hooks);
     } catch (const UsageError& error) {
       return Fail(program, step.origin + ": " + error.what(), kExitUsage);
     } catch (const HostError& error) {
@@ -108,18 +115,22 @@ int RunSteps(const std::string& program, DialogHost& host, const std::vector<Ste
 }
 
 // Saved only after a run that went through.
-int Finish(const std::string& program, DialogHost& host,
+int Finish(const std::string& program, DialogSession& session,
            const std::optional<std::string>& saveSettingsFile, int status) {
-  if (status == kExitDone && host.printRefused()) {
+  if (status == kExitDone && session.printRefused()) {
     status = kExitPrintRefused;
   }
   if (!saveSettingsFile || (status != kExitDone && status != kExitPrintRefused)) {
     return status;
   }
   try {
-    host.saveSettings(*saveSettingsFile);
-  } catch (const UsageError& error) {
-    return Fail(program, error.what(), kExitUsage);
+    const std::size_t skipped = session.saveSettings(*saveSettingsFile);
+    if (skipped > 0) {
+      std::cerr << program << ": --save-settings: " << skipped
+                << " entries under keys that are not strings left out\n";
+    }
+  } catch (const session::SettingsFileError& error) {
+    return Fail(program, "--save-settings " + error.path() + ": " + error.reason(), kExitUsage);
   }
   return status;
 }

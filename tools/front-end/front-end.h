@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/dialog-session.h"
 #include "tools/dialog-session/script.h"
 
 namespace qv::frontend {
 
-using session::DialogHost;
+using session::DialogSession;
 using session::HostError;
 using session::Step;
 using session::StepKind;
@@ -56,25 +56,27 @@ std::optional<int> ReadCommandLine(const std::string& program,
 // not to, and to standard error unless the state goes to standard output.
 void RouteLog(bool syslog, bool json);
 
-// Shows the host's output on standard output: the state a state step asks
-// for always, a print's result lines unless the state goes there (`json`).
-void ShowOutput(DialogHost& host, bool json);
+// Shows the session's output: a print's result lines on standard output unless
+// the state goes there (`json`), notices on standard error as `program`'s.
+void ShowOutput(const std::string& program, DialogSession& session, bool json);
 
-// Starts the host. Returns kExitDone, or the failure's status after reporting
-// it as `program`.
-int Start(const std::string& program, DialogHost& host);
+// Starts the session. Returns kExitDone, or the failure's status after
+// reporting it as `program` (a settings file that cannot be read named as
+// --settings names it).
+int Start(const std::string& program, DialogSession& session);
 
 // Runs the steps in order, `afterEach` after each one (a window lets GTK
-// catch up), until the first error, which is reported. Returns kExitDone or
-// the error's status.
-int RunSteps(const std::string& program, DialogHost& host, const std::vector<Step>& steps,
+// catch up), until the first error, which is reported. The state a state step
+// asks for goes to standard output. Returns kExitDone or the error's status.
+int RunSteps(const std::string& program, DialogSession& session, const std::vector<Step>& steps,
              const std::function<void()>& afterEach = {});
 
 // The ending: a run that went through ends with kExitPrintRefused when the
 // last print was refused; then, when `status` is done or print refused, the
-// settings are saved to `saveSettingsFile` (a failure is reported and becomes
-// a usage error). Returns the final status.
-int Finish(const std::string& program, DialogHost& host,
+// settings are saved to `saveSettingsFile` (a failure is reported as
+// --save-settings names it and becomes a usage error). Returns the final
+// status.
+int Finish(const std::string& program, DialogSession& session,
            const std::optional<std::string>& saveSettingsFile, int status);
 
 }  // namespace qv::frontend

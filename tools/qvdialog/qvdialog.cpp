@@ -14,11 +14,12 @@
 #include <iostream>
 
 #include "tools/dialog-session/destinations.h"
-#include "tools/dialog-session/dialog-host.h"
-#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/dialog-session.h"
 #include "tools/dialog-session/presets.h"
 #include "tools/dialog-session/script.h"
+#include "tools/dialog-session/session-state.h"
 #include "tools/front-end/front-end.h"
+#include "tools/qvdialog/command-line.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int Fail(const std::string& message, int status) {
 
 // --list-printers: the scheduler's queues, one a line (name, make and model,
 // "default" for the default queue), or as JSON.
-int ListPrinters(const qv::session::Options& options) {
+int ListPrinters(const qv::qvdialog::CommandLine& line) {
   std::vector<qv::session::Destination> destinations;
   try {
     const qv::session::HttpHandle http = qv::session::ConnectToScheduler();
@@ -43,7 +44,7 @@ int ListPrinters(const qv::session::Options& options) {
   }
   qv::session::Json list = qv::session::Json::array();
   for (const qv::session::Destination& destination : destinations) {
-    if (options.json) {
+    if (line.frame.json) {
       list.push_back({{"queue", destination.name},
                       {"makeAndModel", destination.makeAndModel},
                       {"info", destination.info},
@@ -53,22 +54,22 @@ int ListPrinters(const qv::session::Options& options) {
                 << (destination.isDefault ? "\tdefault" : "") << "\n";
     }
   }
-  if (options.json) {
+  if (line.frame.json) {
     std::cout << qv::session::StateText(list) << std::endl;
   }
   return kExitDone;
 }
 
 // --list-presets and --delete-preset.
-int ManagePresets(const qv::session::Options& options) {
+int ManagePresets(const qv::qvdialog::CommandLine& line) {
   try {
     const qv::session::PresetStore store(qv::session::PresetStore::DefaultFolder());
-    if (options.action == qv::session::Action::DeletePreset) {
-      store.remove(*options.deletePreset);
+    if (line.action == qv::qvdialog::Action::DeletePreset) {
+      store.remove(*line.deletePreset);
       return kExitDone;
     }
     const std::vector<std::string> names = store.list();
-    if (options.json) {
+    if (line.frame.json) {
       std::cout << qv::session::StateText(qv::session::Json(names)) << std::endl;
     } else {
       for (const std::string& name : names) {
@@ -85,39 +86,39 @@ int ManagePresets(const qv::session::Options& options) {
 
 int main(int argc, char** argv) {
   // 1. Options and steps.
-  qv::session::Options options;
+  qv::qvdialog::CommandLine line;
   std::vector<qv::session::Step> steps;
   const auto parse = [&]() {
-    options = qv::session::ParseOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
-    return qv::frontend::CommandLine{options.help, qv::session::UsageText(), options.scriptFile,
-                                     options.stepWords};
+    line = qv::qvdialog::ParseCommandLine(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
+    return qv::frontend::CommandLine{line.frame.help, qv::qvdialog::UsageText(),
+                                     line.frame.scriptFile, line.stepWords};
   };
   if (const auto ended = qv::frontend::ReadCommandLine(kProgram, parse, steps)) {
     return *ended;
   }
-  if (options.action == qv::session::Action::ListPrinters) {
-    return ListPrinters(options);
+  if (line.action == qv::qvdialog::Action::ListPrinters) {
+    return ListPrinters(line);
   }
-  if (options.action != qv::session::Action::Dialog) {
-    return ManagePresets(options);
+  if (line.action != qv::qvdialog::Action::Dialog) {
+    return ManagePresets(line);
   }
 
   // 2. The panels' log lines: into the state, and elsewhere as told.
-  qv::frontend::RouteLog(options.syslog, options.json);
+  qv::frontend::RouteLog(line.frame.syslog, line.frame.json);
 
   // 3. The dialog, then the steps in order; the first error stops them.
-  qv::session::DialogHost host(options);
-  qv::frontend::ShowOutput(host, options.json);
-  if (const int started = qv::frontend::Start(kProgram, host); started != kExitDone) {
+  qv::session::DialogSession session(line.session);
+  qv::frontend::ShowOutput(kProgram, session, line.frame.json);
+  if (const int started = qv::frontend::Start(kProgram, session); started != kExitDone) {
     return started;
   }
-  int status = qv::frontend::RunSteps(kProgram, host, steps);
+  int status = qv::frontend::RunSteps(kProgram, session, steps);
 
   // 4. The settings and the final state.
-  status = qv::frontend::Finish(kProgram, host, options.saveSettingsFile, status);
-  if (options.json) {
-    std::cout << qv::session::StateText(host.state()) << std::endl;
+  status = qv::frontend::Finish(kProgram, session, line.frame.saveSettingsFile, status);
+  if (line.frame.json) {
+    std::cout << qv::session::StateText(qv::session::SessionState(session)) << std::endl;
   }
-  host.shutDown();
+  session.shutDown();
   return status;
 }

@@ -41,14 +41,14 @@ GtkWidget* MnemonicLabel(const char* text, GtkWidget* target) {
 
 }  // namespace
 
-PrintWindow::PrintWindow(qv::session::DialogHost& host, bool autoAlerts,
+PrintWindow::PrintWindow(qv::session::DialogSession& session, bool autoAlerts,
                          const std::vector<std::string>& notes)
-    : host_(host) {
+    : session_(session) {
   build();
   qv::PlatformProcess::current().setAlertPresenter([this, autoAlerts](const qv::Alert& alert) {
     return RunAlertDialog(window_, alert, autoAlerts);
   });
-  host_.setPanelsObserver([this](bool opened) {
+  session_.setPanelsObserver([this](bool opened) {
     if (opened) {
       rebuildPages();
       showDestination();
@@ -63,7 +63,7 @@ PrintWindow::PrintWindow(qv::session::DialogHost& host, bool autoAlerts,
   for (const std::string& note : notes) {
     notes_ += (notes_.empty() ? "" : "\n") + note;
   }
-  for (const std::string& missing : host_.missingPanels()) {
+  for (const std::string& missing : session_.missingPanels()) {
     notes_ += (notes_.empty() ? "" : "\n") + missing;
   }
   setStatus(message_);
@@ -73,7 +73,7 @@ PrintWindow::~PrintWindow() {
   if (jobTimer_ != 0) {
     g_source_remove(jobTimer_);
   }
-  host_.setPanelsObserver(nullptr);
+  session_.setPanelsObserver(nullptr);
   qv::PlatformProcess::current().setAlertPresenter(nullptr);
   removePages();
   gtk_window_destroy(window_);
@@ -177,26 +177,26 @@ void PrintWindow::fillPrinters() {
   queueIds_.clear();
   printerTitles_.clear();
   std::vector<qv::session::Destination> listed;
-  if (host_.printsToQueue()) {
+  if (session_.printsToQueue()) {
     try {
-      listed = host_.destinations();
+      listed = session_.destinations();
     } catch (const qv::session::HostError& error) {
       setStatus(error.what());
     }
   }
   bool current = false;
   for (const qv::session::Destination& destination : listed) {
-    current = current || destination.name == host_.queueId();
+    current = current || destination.name == session_.queueId();
   }
   if (!current) {
-    listed.insert(listed.begin(), qv::session::Destination{host_.queueId(), "", "", false});
+    listed.insert(listed.begin(), qv::session::Destination{session_.queueId(), "", "", false});
   }
   for (const qv::session::Destination& destination : listed) {
     const std::string title = destination.makeAndModel.empty()
                                   ? destination.name
                                   : destination.name + " \u2014 " + destination.makeAndModel;
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(printers_), title.c_str());
-    if (destination.name == host_.queueId()) {
+    if (destination.name == session_.queueId()) {
       gtk_combo_box_set_active(GTK_COMBO_BOX(printers_), static_cast<int>(queueIds_.size()));
     }
     queueIds_.push_back(destination.name);
@@ -213,7 +213,7 @@ void PrintWindow::showDestination() {
   }
   filling_ = true;
   for (std::size_t i = 0; i < queueIds_.size(); ++i) {
-    if (queueIds_[i] == host_.queueId()) {
+    if (queueIds_[i] == session_.queueId()) {
       gtk_combo_box_set_active(GTK_COMBO_BOX(printers_), static_cast<int>(i));
     }
   }
@@ -226,7 +226,7 @@ void PrintWindow::showDestination() {
 void PrintWindow::fillPapers() {
   filling_ = true;
   paperNames_.clear();
-  ppd_file_t* ppd = host_.ppd();
+  ppd_file_t* ppd = session_.ppd();
   for (int i = 0; ppd != nullptr && i < ppd->num_sizes; ++i) {
     const ppd_size_t& size = ppd->sizes[i];
     if (std::string(size.name) != "Custom") {
@@ -236,7 +236,7 @@ void PrintWindow::fillPapers() {
   std::vector<const char*> names;
   guint selected = GTK_INVALID_LIST_POSITION;
   for (const std::string& name : paperNames_) {
-    if (name == host_.paperName() && selected == GTK_INVALID_LIST_POSITION) {
+    if (name == session_.paperName() && selected == GTK_INVALID_LIST_POSITION) {
       selected = static_cast<guint>(names.size());
     }
     names.push_back(name.c_str());
@@ -253,7 +253,7 @@ void PrintWindow::fillPresets() {
   const std::string typed = presetName();
   gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(presets_));
   try {
-    for (const std::string& name : host_.presetNames()) {
+    for (const std::string& name : session_.presetNames()) {
       gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(presets_), name.c_str());
     }
   } catch (const qv::session::HostError& error) {
@@ -273,7 +273,7 @@ std::string PrintWindow::presetName() const {
 void PrintWindow::rebuildPages() {
   removePages();
   int index = 0;
-  for (const qv::session::DialogHost::OpenPanel& open : host_.openPanels()) {
+  for (const qv::session::DialogSession::OpenPanel& open : session_.openPanels()) {
     GtkWidget* view = qv::GtkWidgetOf(open.panel->panelView());
     if (view == nullptr) {
       continue;
@@ -315,7 +315,7 @@ void PrintWindow::refreshSummary() {
     gtk_grid_remove(GTK_GRID(summary_), child);
   }
   int row = 0;
-  for (const qv::session::DialogHost::OpenPanel& open : host_.openPanels()) {
+  for (const qv::session::DialogSession::OpenPanel& open : session_.openPanels()) {
     GtkWidget* heading = gtk_label_new(open.panel->panelName().c_str());
     gtk_widget_add_css_class(heading, "heading");
     gtk_label_set_xalign(GTK_LABEL(heading), 0);
@@ -368,22 +368,23 @@ void PrintWindow::print() {
   // 1. The copies.
   const int copies = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(copies_));
   if (copies != 1) {
-    host_.printSettings()->set(kCopiesKey, std::to_string(copies));
+    session_.printSettings()->set(kCopiesKey, std::to_string(copies));
   } else {
-    host_.printSettings()->remove(qv::Value(kCopiesKey));
+    session_.printSettings()->remove(qv::Value(kCopiesKey));
   }
 
   // 2. The print step, as qvdialog's: checks, job options, submission.
-  const qv::session::Json before = host_.job() ? (*host_.job())["id"] : qv::session::Json(nullptr);
+  const qv::session::Json before =
+      session_.job() ? (*session_.job())["id"] : qv::session::Json(nullptr);
   qv::session::StepRecord printed;
   try {
-    printed = host_.print("Print button");
+    printed = session_.print("Print button");
   } catch (const std::exception& error) {
     outcome_ = Outcome::Failed;
     setStatus(error.what());
     return;
   }
-  if (host_.printRefused()) {
+  if (session_.printRefused()) {
     outcome_ = Outcome::PrintRefused;
     setStatus(Text("Printing was refused: {}", {printed.reason}));
     return;
@@ -391,7 +392,7 @@ void PrintWindow::print() {
 
   // 3. A job to follow, or the job options given out and the dialog done.
   outcome_ = Outcome::Printed;
-  if (host_.job() && (*host_.job())["id"] != before) {
+  if (session_.job() && (*session_.job())["id"] != before) {
     followJob();
     return;
   }
@@ -414,12 +415,12 @@ void PrintWindow::followJob() {
 
 // Shows where the job is; false once it has ended (or cannot be asked).
 bool PrintWindow::showJobProgress() {
-  const qv::session::Json& job = *host_.job();
+  const qv::session::Json& job = *session_.job();
   const std::string name = Text(
       "Job {}", {job["queue"].get<std::string>() + "-" + std::to_string(job["id"].get<int>())});
   qv::session::JobOutcome outcome;
   try {
-    outcome = host_.queryJob();
+    outcome = session_.queryJob();
   } catch (const qv::session::HostError& error) {
     jobEnded_ = true;
     outcome_ = Outcome::Failed;
@@ -550,10 +551,10 @@ void PrintWindow::OnPrinterChanged(GtkComboBox* combo, gpointer self) {
     return;
   }
   const std::string queue = window->queueIds_[static_cast<std::size_t>(index)];
-  if (queue == window->host_.queueId()) {
+  if (queue == window->session_.queueId()) {
     return;
   }
-  if (!window->act([&]() { return window->host_.openDestination(queue, "window"); })) {
+  if (!window->act([&]() { return window->session_.openDestination(queue, "window"); })) {
     const std::string failure = window->message_;
     window->fillPrinters();
     window->setStatus(failure);
@@ -561,13 +562,13 @@ void PrintWindow::OnPrinterChanged(GtkComboBox* combo, gpointer self) {
   window->fillPapers();
 }
 
-// Another paper: the host's paper step, which tells the panels.
+// Another paper: the session's paper operation, which tells the panels.
 void PrintWindow::OnPaperChanged(GObject* papers, GParamSpec* /*property*/, gpointer self) {
   auto* window = static_cast<PrintWindow*>(self);
   const guint index = gtk_drop_down_get_selected(GTK_DROP_DOWN(papers));
   const char* name =
       index < window->paperNames_.size() ? window->paperNames_[index].c_str() : nullptr;
-  ppd_file_t* ppd = window->host_.ppd();
+  ppd_file_t* ppd = window->session_.ppd();
   ppd_size_t* size = ppd != nullptr && name != nullptr ? ppdPageSize(ppd, name) : nullptr;
   if (window->filling_ || size == nullptr) {
     return;
@@ -576,7 +577,7 @@ void PrintWindow::OnPaperChanged(GObject* papers, GParamSpec* /*property*/, gpoi
   paper.name = name;
   paper.width = static_cast<int>(size->width);
   paper.length = static_cast<int>(size->length);
-  window->act([&]() { return window->host_.setPaper(paper, "window"); });
+  window->act([&]() { return window->session_.setPaper(paper, "window"); });
 }
 
 // The summary page is made afresh whenever it is shown.
@@ -593,7 +594,7 @@ void PrintWindow::OnPresetLoad(GtkButton* /*button*/, gpointer self) {
   auto* window = static_cast<PrintWindow*>(self);
   const std::string name = window->presetName();
   try {
-    window->host_.loadPresetNamed(name);
+    window->session_.loadPresetNamed(name);
     window->setStatus(Text("Preset {} loaded.", {name}));
   } catch (const qv::session::HostError& error) {
     window->setStatus(error.what());
@@ -609,7 +610,7 @@ void PrintWindow::OnPresetSave(GtkButton* /*button*/, gpointer self) {
     return;
   }
   try {
-    window->host_.storePresetAs(name);
+    window->session_.storePresetAs(name);
     window->fillPresets();
     window->setStatus(Text("Saved as preset {}.", {name}));
   } catch (const qv::session::HostError& error) {
@@ -622,7 +623,7 @@ void PrintWindow::OnPresetDelete(GtkButton* /*button*/, gpointer self) {
   auto* window = static_cast<PrintWindow*>(self);
   const std::string name = window->presetName();
   try {
-    window->host_.deletePresetNamed(name);
+    window->session_.deletePresetNamed(name);
     window->fillPresets();
     window->setStatus(Text("Preset {} deleted.", {name}));
   } catch (const qv::session::HostError& error) {

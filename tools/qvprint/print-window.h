@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/dialog-session.h"
 
 namespace qv::qvprint {
 
@@ -24,7 +24,7 @@ class PrintWindow {
  public:
   // `autoAlerts`: alerts close themselves with their default button (scripts).
   // `notes`: what is missing (scheduler, queues, plug-ins), shown at once.
-  PrintWindow(qv::session::DialogHost& host, bool autoAlerts,
+  PrintWindow(qv::session::DialogSession& session, bool autoAlerts,
               const std::vector<std::string>& notes = {});
   ~PrintWindow();
   PrintWindow(const PrintWindow&) = delete;
@@ -91,7 +91,7 @@ class PrintWindow {
   static void OnCancel(GtkButton* button, gpointer self);
   static gboolean OnCloseRequest(GtkWindow* window, gpointer self);
 
-  qv::session::DialogHost& host_;
+  qv::session::DialogSession& session_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of top-level windows
   GtkWidget* printers_ = nullptr;
   GtkWidget* papers_ = nullptr;          // a drop-down over a string list

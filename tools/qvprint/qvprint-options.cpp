@@ -2,97 +2,50 @@
 
 #include "tools/qvprint/qvprint-options.h"
 
-#include <set>
-#include <vector>
-
 namespace qv::qvprint {
 
-namespace {
+using qv::session::UsageError;
 
-// qvdialog's options that take a value.
-const std::set<std::string>& ValueOptions() {
-  static const std::set<std::string> names = {
-      "--ppd",         "--ppd-for",           "--queue-id", "--panels",  "--plugins",
-      "--settings",    "--save-settings",     "--paper",    "--printer", "--title",
-      "--orientation", "--destination-paper", "--script",   "--preset"};
-  return names;
-}
-
-}  // namespace
-
-// Splits qvprint's own options and the document from qvdialog's options.
+// qvprint's own options and the document; the rest as both dialogs read them.
 PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlugins) {
   PrintOptions options;
-  std::vector<std::string> passed = {argc > 0 ? argv[0] : "qvprint"};
-  std::optional<std::string> document;
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    std::string name = word;
-    std::optional<std::string> inlineValue;
-    if (const std::size_t equals = word.find('=');
-        word.rfind("--", 0) == 0 && equals != std::string::npos) {
-      name = word.substr(0, equals);
-      inlineValue = word.substr(equals + 1);
+  options.session = qv::session::DefaultSessionConfig(environmentPlugins);
+  qv::frontend::ProgramOptions own;
+  own.operand = [&](const std::string& word) {
+    if (options.document) {
+      throw UsageError("one document only: " + word);
     }
-    auto value = [&]() -> std::string {
-      if (inlineValue) {
-        return *inlineValue;
-      }
-      if (i + 1 >= argc) {
-        throw qv::session::UsageError("option " + name + " needs a value");
-      }
-      return argv[++i];
-    };
+    options.document = word;
+  };
+  own.option = [&](qv::frontend::OptionWord& option) {
+    const std::string& name = option.name();
     if (name == "--screenshot") {
-      options.screenshots = value();
+      options.screenshots = option.value();
     } else if (name == "--press") {
-      const std::string button = value();
+      const std::string button = option.value();
       const std::string action = button.substr(0, button.find('='));
       const bool preset =
           button.find('=') != std::string::npos &&
           (action == "load-preset" || action == "save-preset" || action == "delete-preset");
       if (button != "print" && button != "cancel" && !preset) {
-        throw qv::session::UsageError("--press: \"" + button +
-                                      "\" is not print, cancel or {load,save,delete}-preset=NAME");
+        throw UsageError("--press: \"" + button +
+                         "\" is not print, cancel or {load,save,delete}-preset=NAME");
       }
       options.presses.push_back(button);
     } else if (name == "--wait") {
+      option.noValue();
       options.wait = true;
     } else if (name == "--file" || name == "--list-printers" || name == "--list-presets" ||
                name == "--delete-preset") {
-      throw qv::session::UsageError(name + ": qvdialog's; qvprint takes the DOCUMENT itself and " +
-                                    "lists printers and presets in its window");
-    } else if (word == "--") {
-      for (++i; i < argc; ++i) {
-        if (document) {
-          throw qv::session::UsageError(std::string("one document only: ") + argv[i]);
-        }
-        document = argv[i];
-      }
-    } else if (word.rfind("--", 0) == 0) {
-      passed.push_back(word);
-      if (!inlineValue && ValueOptions().count(name) != 0 && i + 1 < argc) {
-        passed.push_back(argv[++i]);
-      }
+      throw UsageError(name + ": qvdialog's; qvprint takes the DOCUMENT itself and " +
+                       "lists printers and presets in its window");
     } else {
-      if (document) {
-        throw qv::session::UsageError("one document only: " + word);
-      }
-      document = word;
+      return false;
     }
-  }
-
-  std::vector<char*> words;
-  for (std::string& word : passed) {
-    words.push_back(word.data());
-  }
-  options.dialog =
-      qv::session::ParseOptions(static_cast<int>(words.size()), words.data(), environmentPlugins);
-  for (const std::string& word : passed) {
-    options.ppdGiven =
-        options.ppdGiven || word.rfind("--ppd", 0) == 0 || word.rfind("--queue-id", 0) == 0;
-  }
-  options.document = document;
+    return true;
+  };
+  options.ppdGiven =
+      qv::frontend::ReadOptions(argc, argv, own, options.session, options.frame).ppdFileGiven;
   return options;
 }
 

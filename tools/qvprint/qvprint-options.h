@@ -1,17 +1,19 @@
-// qvprint's command line: qvdialog's options that make sense in a window, and
-// qvprint's own.
+// qvprint's command line: the options both dialogs take, qvprint's own and
+// the document.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tools/dialog-session/options.h"
+#include "tools/dialog-session/session-config.h"
+#include "tools/front-end/command-line.h"
 
 namespace qv::qvprint {
 
 struct PrintOptions {
-  qv::session::Options dialog;             // qvdialog's options (no steps on the command line)
+  qv::session::SessionConfig session;  // the session's configuration
+  qv::frontend::FrameOptions frame;    // the script, the JSON state, the log, the settings saved
   std::optional<std::string> screenshots;  // --screenshot DIR
   std::vector<std::string> presses;        // --press BUTTON, in order
   std::optional<std::string> document;     // DOCUMENT, the file Print submits
@@ -19,8 +21,8 @@ struct PrintOptions {
   bool wait = false;                       // --wait: the job shown until it ends
 };
 
-// Reads the command line: --screenshot DIR, --press print|cancel, qvdialog's
-// options that make sense in a window and one DOCUMENT; throws
+// Reads the command line: --screenshot DIR, --press BUTTON, --wait, the
+// options both dialogs take and one DOCUMENT; throws
 // qv::session::UsageError.
 PrintOptions ParsePrintOptions(int argc, char** argv, const char* environmentPlugins);
 

@@ -29,7 +29,8 @@
 #include "pdeframework/controls/gtk/gtk-widget-factory.h"
 #include "pdeframework/host/platform-process.h"
 #include "tools/dialog-session/destinations.h"
-#include "tools/dialog-session/dialog-host.h"
+#include "tools/dialog-session/dialog-session.h"
+#include "tools/dialog-session/session-state.h"
 #include "tools/front-end/front-end.h"
 #include "tools/qvprint/print-window.h"
 #include "tools/qvprint/qvprint-options.h"
@@ -62,16 +63,16 @@ std::vector<std::string> ChooseDestination(qv::qvprint::PrintOptions& options) {
           : " " + qv::qvprint::Text("{} cannot be printed from this window.", {document});
   if (options.ppdGiven) {
     if (!document.empty()) {
-      notes.push_back(
-          qv::qvprint::Text("The panels show the PPD {}, not a CUPS queue.", {options.dialog.ppd}) +
-          unprinted);
+      notes.push_back(qv::qvprint::Text("The panels show the PPD {}, not a CUPS queue.",
+                                        {options.session.ppd}) +
+                      unprinted);
     }
     return notes;
   }
 
   // 1. The scheduler's queues; without any, the PPD file.
-  const std::optional<std::string> asked = std::move(options.dialog.printer);
-  options.dialog.printer.reset();
+  const std::optional<std::string> asked = std::move(options.session.printer);
+  options.session.printer.reset();
   std::vector<qv::session::Destination> destinations;
   try {
     const qv::session::HttpHandle http = qv::session::ConnectToScheduler();
@@ -102,8 +103,8 @@ std::vector<std::string> ChooseDestination(qv::qvprint::PrintOptions& options) {
                     " " + qv::qvprint::Text("The panels show the sample PPD.") + unprinted);
     return notes;
   }
-  options.dialog.printer = chosen->name;
-  options.dialog.file = options.document;
+  options.session.printer = chosen->name;
+  options.session.file = options.document;
   return notes;
 }
 
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
           [&]() {
             options = qv::qvprint::ParsePrintOptions(argc, argv, std::getenv("QVDIALOG_PLUGINS"));
             return qv::frontend::CommandLine{
-                options.dialog.help, qv::qvprint::PrintUsageText(), options.dialog.scriptFile, {}};
+                options.frame.help, qv::qvprint::PrintUsageText(), options.frame.scriptFile, {}};
           },
           steps)) {
     return *ended;
@@ -136,29 +137,29 @@ int main(int argc, char** argv) {
   qv::GtkWidgetFactory::InstallStyle();
 
   // 3. The panels' log lines, as qvdialog takes them.
-  qv::frontend::RouteLog(options.dialog.syslog, options.dialog.json);
+  qv::frontend::RouteLog(options.frame.syslog, options.frame.json);
 
   // 4. The printer, real widgets for the panels, then the dialog and its
   // window.
   const std::vector<std::string> notes = ChooseDestination(options);
-  options.dialog.skipUnloadablePanels = true;
+  options.session.skipUnloadablePanels = true;
   qv::PlatformProcess::current().setWidgetFactory(
       std::make_shared<qv::GtkWidgetFactory>(kWindowMnemonics));
-  const bool scripted = options.dialog.scriptFile.has_value() || options.screenshots.has_value() ||
+  const bool scripted = options.frame.scriptFile.has_value() || options.screenshots.has_value() ||
                         !options.presses.empty();
-  qv::session::DialogHost host(options.dialog);
-  qv::frontend::ShowOutput(host, options.dialog.json);
-  if (const int started = qv::frontend::Start(kProgram, host); started != kExitDone) {
+  qv::session::DialogSession session(options.session);
+  qv::frontend::ShowOutput(kProgram, session, options.frame.json);
+  if (const int started = qv::frontend::Start(kProgram, session); started != kExitDone) {
     return started;
   }
   int status = kExitDone;
   {
-    qv::qvprint::PrintWindow window(host, scripted, notes);
+    qv::qvprint::PrintWindow window(session, scripted, notes);
     window.present();
 
     // 5. The script on the real widgets, then the button it presses.
-    status =
-        qv::frontend::RunSteps(kProgram, host, steps, []() { qv::qvprint::PrintWindow::Settle(); });
+    status = qv::frontend::RunSteps(kProgram, session, steps,
+                                    []() { qv::qvprint::PrintWindow::Settle(); });
     for (const std::string& button : options.presses) {
       if (status != kExitDone) {
         break;
@@ -191,9 +192,9 @@ int main(int argc, char** argv) {
     }
 
     // 7. The settings and the final state, with the window's size.
-    status = qv::frontend::Finish(kProgram, host, options.dialog.saveSettingsFile, status);
-    if (options.dialog.json) {
-      qv::session::Json state = host.state();
+    status = qv::frontend::Finish(kProgram, session, options.frame.saveSettingsFile, status);
+    if (options.frame.json) {
+      qv::session::Json state = qv::session::SessionState(session);
       state["window"] = {
           {"width", window.width()},
           {"height", window.height()},
@@ -206,7 +207,7 @@ int main(int argc, char** argv) {
           {"printers", window.printerTitles()}};
       std::cout << qv::session::StateText(state) << std::endl;
     }
-    host.shutDown();
+    session.shutDown();
   }
   return status;
 }
