@@ -89,8 +89,7 @@ Destination FindDestination(http_t* http, const std::string& name) {
   ReadDestinations(http, list);
   const cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, list.count, list.dests);
   if (dest == nullptr) {
-    throw CupsError("the scheduler " + SchedulerName() + " has no queue \"" + name +
-                    "\" (qvdialog --list-printers lists its queues)");
+    throw CupsError("the scheduler " + SchedulerName() + " has no queue \"" + name + "\"");
   }
   return DescribeDestination(*dest);
 }

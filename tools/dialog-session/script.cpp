@@ -1,4 +1,4 @@
-// Reading qvdialog's steps.
+// Reading the step language.
 
 #include "tools/dialog-session/script.h"
 

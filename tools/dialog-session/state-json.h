@@ -1,4 +1,4 @@
-// The JSON forms of what qvdialog reports: values of the print settings,
+// The JSON forms of what the session's state reports: values of the print settings,
 // summaries and the controls of a panel's view.
 #pragma once
 

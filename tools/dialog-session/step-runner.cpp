@@ -28,7 +28,7 @@ DialogSession::PanelAction PanelActionOf(StepKind kind) {
 // A line of standard input.
 std::optional<std::string> ReadStandardInput(const std::string& prompt, bool echo) {
   std::string error;
-  return QVReadInputLine(prompt.c_str(), echo, &error);
+  return qv::ReadInputLine(prompt.c_str(), echo, &error);
 }
 
 }  // namespace

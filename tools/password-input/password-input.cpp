@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+namespace qv {
+
 namespace {
 
 // Signals that end or stop the program while it waits for the password.
@@ -98,14 +100,13 @@ class EchoOff {
 };
 
 // Reads characters up to the end of the line or of the input, at most
-// kQVPasswordLineLimit of them.
+// kPasswordLineLimit of them.
 std::optional<std::string> ReadLine(std::string* error) {
   std::string line;
   int c = 0;
   while ((c = std::getchar()) != EOF && c != '\n') {
-    if (line.size() == kQVPasswordLineLimit) {
-      *error =
-          "the password line is longer than " + std::to_string(kQVPasswordLineLimit) + " bytes";
+    if (line.size() == kPasswordLineLimit) {
+      *error = "the password line is longer than " + std::to_string(kPasswordLineLimit) + " bytes";
       return std::nullopt;
     }
     line.push_back(static_cast<char>(c));
@@ -123,12 +124,12 @@ std::optional<std::string> ReadLine(std::string* error) {
 }  // namespace
 
 // The password, unechoed on a terminal.
-std::optional<std::string> QVReadPassword(std::string* error) {
-  return QVReadInputLine("Password: ", false, error);
+std::optional<std::string> ReadPassword(std::string* error) {
+  return ReadInputLine("Password: ", false, error);
 }
 
 // One line, prompted for on a terminal.
-std::optional<std::string> QVReadInputLine(const char* prompt, bool echo, std::string* error) {
+std::optional<std::string> ReadInputLine(const char* prompt, bool echo, std::string* error) {
   if (!isatty(STDIN_FILENO)) {
     return ReadLine(error);
   }
@@ -148,3 +149,5 @@ std::optional<std::string> QVReadInputLine(const char* prompt, bool echo, std::s
   std::fputs("\n", stderr);
   return line;
 }
+
+}  // namespace qv

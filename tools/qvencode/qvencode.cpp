@@ -123,7 +123,7 @@ int EncodePassword() {
 
   // 2. Read and check the password.
   std::string error;
-  const std::optional<std::string> password = QVReadPassword(&error);
+  const std::optional<std::string> password = qv::ReadPassword(&error);
   if (!password) {
     return Fail(error);
   }
