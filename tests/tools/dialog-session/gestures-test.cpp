@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,12 @@ const GestureCase kGestureCases[] = {
      "state", "ok", "", "", nullptr},
 };
 
-class GestureTest : public SessionTest, public testing::WithParamInterface<GestureCase> {};
+// Names a case in test output.
+void PrintTo(const GestureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class GestureTest : public DialogSessionTest, public testing::WithParamInterface<GestureCase> {};
 
 TEST_P(GestureTest, RecordsWhatItDidUnderItsSource) {
   const GestureCase& c = GetParam();
@@ -209,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(DialogSession, GestureTest, testing::ValuesIn(kGestureC
                          });
 
 // A step's own text, when its source has one, is the record's text.
-TEST_F(SessionTest, RecordTakesTheStepAsWrittenFromItsSource) {
+TEST_F(DialogSessionTest, RecordTakesTheStepAsWrittenFromItsSource) {
   std::unique_ptr<DialogSession> session = Start();
   const StepRecord record = session->select(
       "outputBinPopUp", "FaceUp", Source("script.txt:3", "select outputBinPopUp 'FaceUp'"));
@@ -266,7 +272,12 @@ const MistakeCase kMistakeCases[] = {
      "summary finishing", "panel finishing is not open", ""},
 };
 
-class MistakeTest : public SessionTest, public testing::WithParamInterface<MistakeCase> {};
+// Names a case in test output.
+void PrintTo(const MistakeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MistakeTest : public DialogSessionTest, public testing::WithParamInterface<MistakeCase> {};
 
 TEST_P(MistakeTest, ThrowsChangesNothingAndIsRecorded) {
   const MistakeCase& c = GetParam();
@@ -331,7 +342,12 @@ const TurnCase kTurnCases[] = {
      ""},
 };
 
-class TurnTest : public SessionTest, public testing::WithParamInterface<TurnCase> {};
+// Names a case in test output.
+void PrintTo(const TurnCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TurnTest : public DialogSessionTest, public testing::WithParamInterface<TurnCase> {};
 
 TEST_P(TurnTest, EndsTheEditingOfTheFieldBeingEdited) {
   const TurnCase& c = GetParam();
@@ -359,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(DialogSession, TurnTest, testing::ValuesIn(kTurnCases),
 // Secret texts: a password typed, pasted, read as a line or written in a step
 // reaches the panel and nothing else.
 
-TEST_F(SessionTest, SecretTextsReachThePanelAndNoRecordStateOrMessage) {
+TEST_F(DialogSessionTest, SecretTextsReachThePanelAndNoRecordStateOrMessage) {
   const std::vector<std::string> secrets = {"Zq9typed", "Zq9pasted", "Zq9line", "Zq9step",
                                             "Zq9bad"};
   std::unique_ptr<DialogSession> session = Start();

@@ -12,7 +12,7 @@ namespace sessiontest {
 
 // Presets go to the test's own folder; the panels' log lines stay out of the
 // test's output and out of syslog (the session captures them).
-void SessionTest::SetUp() {
+void DialogSessionTest::SetUp() {
   if (const char* configHome = std::getenv("XDG_CONFIG_HOME")) {
     savedConfigHome_ = configHome;
   }
@@ -21,7 +21,7 @@ void SessionTest::SetUp() {
   qv::PlatformProcess::current().log().setSyslogEnabled(false);
 }
 
-void SessionTest::TearDown() {
+void DialogSessionTest::TearDown() {
   if (savedConfigHome_) {
     setenv("XDG_CONFIG_HOME", savedConfigHome_->c_str(), 1);
   } else {
@@ -29,7 +29,7 @@ void SessionTest::TearDown() {
   }
 }
 
-SessionConfig SessionTest::Config() const {
+SessionConfig DialogSessionTest::Config() const {
   SessionConfig config;
   config.ppd = QV_SAMPLE_PPD;
   config.pluginFolder = QV_PLUGIN_FOLDER;
@@ -37,7 +37,7 @@ SessionConfig SessionTest::Config() const {
   return config;
 }
 
-std::unique_ptr<DialogSession> SessionTest::Start(const SessionConfig& config) {
+std::unique_ptr<DialogSession> DialogSessionTest::Start(const SessionConfig& config) {
   auto session = std::make_unique<DialogSession>(config);
   session->setOutput([this](DialogSession::Output kind, const std::string& text) {
     output_.emplace_back(kind, text);
@@ -50,7 +50,7 @@ std::unique_ptr<DialogSession> SessionTest::Start(const SessionConfig& config) {
   return session;
 }
 
-std::vector<std::string> SessionTest::Said(DialogSession::Output kind) const {
+std::vector<std::string> DialogSessionTest::Said(DialogSession::Output kind) const {
   std::vector<std::string> texts;
   for (const auto& [said, text] : output_) {
     if (said == kind) {

@@ -25,7 +25,7 @@ using qv::session::StepRecord;
 // The queue id whose PPD lacks the panels' options.
 inline constexpr const char* kBareQueue = "bare";
 
-class SessionTest : public testing::Test {
+class DialogSessionTest : public testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
