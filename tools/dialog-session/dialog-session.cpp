@@ -2,6 +2,9 @@
 
 #include "tools/dialog-session/dialog-session.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "pdeframework/controls/alert.h"
 #include "pdeframework/host/notification-center.h"
 #include "pdeframework/host/platform-process.h"
@@ -18,6 +21,14 @@ namespace {
 const char* PanelActionWord(DialogSession::PanelAction action) {
   static const char* const kWords[] = {"show", "hide", "save", "restore", "summary"};
   return kWords[static_cast<int>(action)];
+}
+
+// A number of points as the paper step reads it back: 612, 595.5, 1e+300
+// (the shortest text that gives the same number, never a truncated one).
+std::string PointsText(double points) {
+  char text[32];
+  const auto [end, failed] = std::to_chars(text, text + sizeof text, points);
+  return failed == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 // Empties a dictionary.
@@ -320,8 +331,7 @@ StepRecord DialogSession::panel(PanelAction action, const std::string& name, con
 }
 
 StepRecord DialogSession::setPaper(const PaperSpec& paper, const Source& source) {
-  const std::string size = std::to_string(static_cast<long>(paper.width)) + "x" +
-                           std::to_string(static_cast<long>(paper.length));
+  const std::string size = PointsText(paper.width) + "x" + PointsText(paper.length);
   return perform(source, "paper " + paper.name + " " + size, [&](StepRecord& record) {
     gestures_.endEditing(record);
     record.result = "ok";

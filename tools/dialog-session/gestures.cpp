@@ -150,8 +150,12 @@ void Gestures::entry(const std::string& field, EntryGesture gesture, const std::
       result = entry.userPaste(text);
       break;
     case EntryGesture::Erase:
+      // Backspace at the beginning of the field deletes nothing, so a count
+      // beyond the text stops there instead of pressing it on and on.
       result = entry.userBeginEditing();
-      for (long n = count; n > 0 && result == qv::UserActionResult::Done; --n) {
+      for (long n = count; n > 0 && result == qv::UserActionResult::Done &&
+                           entry.selectedRange() != qv::TextRange{0, 0};
+           --n) {
         result = entry.userDeleteBackward();
       }
       break;
