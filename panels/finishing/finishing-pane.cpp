@@ -81,7 +81,7 @@ qv::ControlAction FinishingPane::actionNamed(std::string_view handler) {
 // here, at print time, so that it follows the binding position chosen last.
 bool FinishingPane::shouldPrint() {
   const bool print = QVPanelTemplate::shouldPrint();
-  if (pdePluginCallbackObject == nullptr || !QVTwoSidedIsDuplex(ppd)) {
+  if (pdePluginCallbackObject == nullptr || !qv::TwoSidedIsDuplex(ppd)) {
     return print;
   }
   PMPrintSettings settings = pdePluginCallbackObject->printSettings();
@@ -90,10 +90,10 @@ bool FinishingPane::shouldPrint() {
   if (!model) {
     return print;
   }
-  const std::string twoSided = model->get(kQVTwoSidedKeyword).stringValue().value_or("");
+  const std::string twoSided = model->get(qv::kTwoSidedKeyword).stringValue().value_or("");
   const std::string binding = model->get("Binding").stringValue().value_or("");
-  if (const std::optional<std::string> duplex = QVDuplexChoiceForTwoSided(twoSided, binding)) {
-    PMPrintSettingsSetValue(settings, kQVDuplexKeyword, qv::Value(*duplex), false);
+  if (const std::optional<std::string> duplex = qv::DuplexChoiceForTwoSided(twoSided, binding)) {
+    PMPrintSettingsSetValue(settings, qv::kDuplexKeyword, qv::Value(*duplex), false);
   }
   return print;
 }

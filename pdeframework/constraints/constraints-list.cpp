@@ -45,13 +45,13 @@ OSStatus UIConstraintsPPDInitializeArgument(ppd_file_t* ppd, UIConstraintsList* 
   // 1. Room for every constraint, zero-filled, and the records in PPD order.
   //    A constraint on "Duplex" that stands for the two-sided check box is
   //    read as one on the check box's "QVDuplex".
-  const bool twoSidedIsDuplex = QVTwoSidedIsDuplex(ppd);
+  const bool twoSidedIsDuplex = qv::TwoSidedIsDuplex(ppd);
   const auto copyOption = [twoSidedIsDuplex](char(&option)[PPD_MAX_NAME],
                                              char(&choice)[PPD_MAX_NAME], const char* sourceOption,
                                              const char* sourceChoice) {
-    if (twoSidedIsDuplex && std::strcmp(sourceOption, kQVDuplexKeyword) == 0) {
-      CopyKeyword(option, kQVTwoSidedKeyword);
-      CopyKeyword(choice, QVTwoSidedChoiceForDuplex(sourceChoice).value_or("").c_str());
+    if (twoSidedIsDuplex && std::strcmp(sourceOption, qv::kDuplexKeyword) == 0) {
+      CopyKeyword(option, qv::kTwoSidedKeyword);
+      CopyKeyword(choice, qv::TwoSidedChoiceForDuplex(sourceChoice).value_or("").c_str());
       return;
     }
     CopyKeyword(option, sourceOption);

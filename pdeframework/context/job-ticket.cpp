@@ -54,7 +54,7 @@ void UpdateTicketWithPPDOption(PDESession* session, PPDUIOption* option, int cho
   const std::optional<std::string> keyword = ToMarkBuffer(option->keyword);
   const std::optional<std::string> key = ToMarkBuffer(*choice->key);
   if (keyword && key) {
-    QVMarkPPDChoice(ppd, keyword->c_str(), key->c_str());
+    qv::MarkPPDChoice(ppd, keyword->c_str(), key->c_str());
   }
 }
 

@@ -10,12 +10,12 @@
 #include "pdeframework/host/user-info.h"
 
 // The paper width at single precision.
-float QVPaperRectWidth(const PMRect& rect) {
+float qv::PaperRectWidth(const PMRect& rect) {
   return static_cast<float>(std::fabs(rect.right - rect.left));
 }
 
 // The paper length at single precision.
-float QVPaperRectLength(const PMRect& rect) {
+float qv::PaperRectLength(const PMRect& rect) {
   return static_cast<float>(std::fabs(rect.bottom - rect.top));
 }
 
@@ -138,8 +138,8 @@ bool PPDPaperSizeFindAdjustedPMRect(const PPDUIOption* option, const PMRect& rec
   if (option == nullptr || !CFStringEqualTo(std::string_view(option->keyword), "PageSize", false)) {
     return false;
   }
-  const float width = QVPaperRectWidth(rect);
-  const float length = QVPaperRectLength(rect);
+  const float width = qv::PaperRectWidth(rect);
+  const float length = qv::PaperRectLength(rect);
   for (const PPDUIChoice& choice : option->choices) {
     if (choice.paper && static_cast<float>(choice.paper->width) == width &&
         static_cast<float>(choice.paper->length) == length) {
@@ -159,8 +159,8 @@ bool IsCustomPaperSizeWithinRange(PDESession* session, const PMRect& rect) {
   if (ppd == nullptr) {
     return false;
   }
-  const float width = QVPaperRectWidth(rect);
-  const float length = QVPaperRectLength(rect);
+  const float width = qv::PaperRectWidth(rect);
+  const float length = qv::PaperRectLength(rect);
   return ppd->custom_min[0] <= width && width <= ppd->custom_max[0] &&
          ppd->custom_min[1] <= length && length <= ppd->custom_max[1];
 }

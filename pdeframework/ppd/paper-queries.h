@@ -74,6 +74,10 @@ bool IsCustomPaperSizeWithinRange(PDESession* session, const PMRect& rect);
 // (mapping type 2); false on old systems.
 bool IsDocumentUseFitToPage(PDESession* session, std::int32_t systemVersion = GetSystemVersion());
 
+namespace qv {
+
 // The paper's width and length, each |difference| rounded to single precision.
-float QVPaperRectWidth(const PMRect& rect);
-float QVPaperRectLength(const PMRect& rect);
+float PaperRectWidth(const PMRect& rect);
+float PaperRectLength(const PMRect& rect);
+
+}  // namespace qv

@@ -63,8 +63,8 @@ bool SetupPPDUIOption(PPDUIOption* record, ppd_file_t* ppd, const char* keyword)
 
   // 1. The option, with at least one choice.
   ppd_option_t* option = ppdFindOption(ppd, keyword);
-  if (option == nullptr && std::strcmp(keyword, kQVTwoSidedKeyword) == 0) {
-    return QVSetupTwoSidedFromDuplex(record, ppd);
+  if (option == nullptr && std::strcmp(keyword, qv::kTwoSidedKeyword) == 0) {
+    return qv::SetupTwoSidedFromDuplex(record, ppd);
   }
   if (option == nullptr || option->num_choices <= 0 || option->choices == nullptr) {
     return false;

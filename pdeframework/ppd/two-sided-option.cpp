@@ -10,10 +10,10 @@ constexpr char kBindingKeyword[] = "Binding";
 
 // The PPD's "Duplex" option when it can stand for the check box.
 ppd_option_t* DuplexOption(ppd_file_t* ppd) {
-  if (ppd == nullptr || ppdFindOption(ppd, kQVTwoSidedKeyword) != nullptr) {
+  if (ppd == nullptr || ppdFindOption(ppd, qv::kTwoSidedKeyword) != nullptr) {
     return nullptr;
   }
-  ppd_option_t* option = ppdFindOption(ppd, kQVDuplexKeyword);
+  ppd_option_t* option = ppdFindOption(ppd, qv::kDuplexKeyword);
   if (option == nullptr || ppdFindChoice(option, "None") == nullptr ||
       ppdFindChoice(option, "DuplexNoTumble") == nullptr) {
     return nullptr;
@@ -33,19 +33,19 @@ std::optional<std::string> ChoiceTitle(ppd_option_t* option, const char* choice,
 
 }  // namespace
 
-bool QVTwoSidedIsDuplex(ppd_file_t* ppd) {
+bool qv::TwoSidedIsDuplex(ppd_file_t* ppd) {
   return DuplexOption(ppd) != nullptr;
 }
 
-std::optional<std::string> QVTwoSidedChoiceForDuplex(const char* duplexChoice) {
+std::optional<std::string> qv::TwoSidedChoiceForDuplex(const char* duplexChoice) {
   if (duplexChoice == nullptr) {
     return std::nullopt;
   }
   return std::string(std::strcmp(duplexChoice, "None") == 0 ? "False" : "True");
 }
 
-std::optional<std::string> QVDuplexChoiceForTwoSided(std::string_view twoSided,
-                                                     std::string_view binding) {
+std::optional<std::string> qv::DuplexChoiceForTwoSided(std::string_view twoSided,
+                                                       std::string_view binding) {
   if (twoSided == "False") {
     return std::string("None");
   }
@@ -55,7 +55,7 @@ std::optional<std::string> QVDuplexChoiceForTwoSided(std::string_view twoSided,
   return std::nullopt;
 }
 
-bool QVSetupTwoSidedFromDuplex(PPDUIOption* record, ppd_file_t* ppd) {
+bool qv::SetupTwoSidedFromDuplex(PPDUIOption* record, ppd_file_t* ppd) {
   ppd_option_t* option = DuplexOption(ppd);
   if (record == nullptr || option == nullptr) {
     return false;
@@ -66,7 +66,7 @@ bool QVSetupTwoSidedFromDuplex(PPDUIOption* record, ppd_file_t* ppd) {
   // 1. The check box's two choices, "False" first, titled as the PPD titles
   //    one-sided and two-sided printing.
   std::vector<PPDUIChoice> choices(2);
-  record->keyword = kQVTwoSidedKeyword;
+  record->keyword = qv::kTwoSidedKeyword;
   record->alias = qv::DecodeText(option->text, encoding);
   record->numChoices = 2;
   record->choices = std::move(choices);
@@ -80,24 +80,24 @@ bool QVSetupTwoSidedFromDuplex(PPDUIOption* record, ppd_file_t* ppd) {
 
   // 2. Default and current choice: one-sided or not.
   const auto index = [](const char* duplexChoice) -> std::int16_t {
-    return QVTwoSidedChoiceForDuplex(duplexChoice).value_or("False") == "True" ? 1 : 0;
+    return qv::TwoSidedChoiceForDuplex(duplexChoice).value_or("False") == "True" ? 1 : 0;
   };
   record->defIndex = index(option->defchoice);
-  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, kQVDuplexKeyword);
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, qv::kDuplexKeyword);
   record->curIndex = marked != nullptr ? index(marked->choice) : record->defIndex;
   return true;
 }
 
-void QVMarkPPDChoice(ppd_file_t* ppd, const char* keyword, const char* choice) {
+void qv::MarkPPDChoice(ppd_file_t* ppd, const char* keyword, const char* choice) {
   if (ppd == nullptr || keyword == nullptr || choice == nullptr) {
     return;
   }
-  if (std::strcmp(keyword, kQVTwoSidedKeyword) == 0 && QVTwoSidedIsDuplex(ppd)) {
+  if (std::strcmp(keyword, qv::kTwoSidedKeyword) == 0 && qv::TwoSidedIsDuplex(ppd)) {
     const ppd_choice_t* binding = ppdFindMarkedChoice(ppd, kBindingKeyword);
     const std::optional<std::string> duplex =
-        QVDuplexChoiceForTwoSided(choice, binding != nullptr ? binding->choice : "");
-    if (duplex && !ppdIsMarked(ppd, kQVDuplexKeyword, duplex->c_str())) {
-      ppdMarkOption(ppd, kQVDuplexKeyword, duplex->c_str());
+        qv::DuplexChoiceForTwoSided(choice, binding != nullptr ? binding->choice : "");
+    if (duplex && !ppdIsMarked(ppd, qv::kDuplexKeyword, duplex->c_str())) {
+      ppdMarkOption(ppd, qv::kDuplexKeyword, duplex->c_str());
     }
     return;
   }

@@ -19,32 +19,36 @@
 
 #include "pdeframework/ppd/ppd-ui-option.h"
 
+namespace qv {
+
 // The check box's keyword and the PPD option behind it.
-inline constexpr char kQVTwoSidedKeyword[] = "QVDuplex";
-inline constexpr char kQVDuplexKeyword[] = "Duplex";
+inline constexpr char kTwoSidedKeyword[] = "QVDuplex";
+inline constexpr char kDuplexKeyword[] = "Duplex";
 
 // Whether the PPD offers two-sided printing as "Duplex" with a "None" choice
 // and has no "QVDuplex" option of its own.
-bool QVTwoSidedIsDuplex(ppd_file_t* ppd);
+bool TwoSidedIsDuplex(ppd_file_t* ppd);
 
 // The check box's choice for a "Duplex" choice: "False" for "None", "True" for
 // any other; none for a missing choice.
-std::optional<std::string> QVTwoSidedChoiceForDuplex(const char* duplexChoice);
+std::optional<std::string> TwoSidedChoiceForDuplex(const char* duplexChoice);
 
 // The "Duplex" choice for the check box's choice: "None" for "False"; for
 // "True", "DuplexTumble" when the binding position is "TopEdge" (the back
 // page turns over the short edge, as the binding there needs) and
 // "DuplexNoTumble" otherwise. None for any other check-box value.
-std::optional<std::string> QVDuplexChoiceForTwoSided(std::string_view twoSided,
-                                                     std::string_view binding);
+std::optional<std::string> DuplexChoiceForTwoSided(std::string_view twoSided,
+                                                   std::string_view binding);
 
 // Fills a caller's fresh record for "QVDuplex" from the PPD's "Duplex"
 // option, as SetupPPDUIOption fills one: the choices "False" and "True",
 // titled as "None" and "DuplexNoTumble" are; the default and the current
 // choice from "Duplex"'s. False, record untouched, when the PPD has no such
 // "Duplex" option.
-bool QVSetupTwoSidedFromDuplex(PPDUIOption* record, ppd_file_t* ppd);
+bool SetupTwoSidedFromDuplex(PPDUIOption* record, ppd_file_t* ppd);
 
 // Marks a choice in the PPD; "QVDuplex" marks its "Duplex" choice (taking
 // the binding position the PPD has marked) where the PPD has only "Duplex".
-void QVMarkPPDChoice(ppd_file_t* ppd, const char* keyword, const char* choice);
+void MarkPPDChoice(ppd_file_t* ppd, const char* keyword, const char* choice);
+
+}  // namespace qv

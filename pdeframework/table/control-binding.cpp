@@ -67,7 +67,7 @@ void PDECustomSetJobTicketWithArgument(PDEControlData* record, PDESession* sessi
     const std::optional<std::string> keyword = ToKeywordBuffer(*key);
     const std::optional<std::string> choiceKey = ToKeywordBuffer(*choice->key);
     if (ppd != nullptr && keyword && choiceKey) {
-      QVMarkPPDChoice(ppd, keyword->c_str(), choiceKey->c_str());
+      qv::MarkPPDChoice(ppd, keyword->c_str(), choiceKey->c_str());
     }
   }
   DeletePPDUIOption(std::move(temporary));

@@ -18,17 +18,21 @@
 #include "pdeframework/host/pm-status.h"
 #include "pdeframework/ppd/ppd-ui-option.h"
 
+namespace qv {
+
 // A four-character code: the letters packed first letter highest.
-constexpr std::int32_t QVFourCharCode(const char (&letters)[5]) {
+constexpr std::int32_t FourCharCode(const char (&letters)[5]) {
   return static_cast<std::int32_t>(
       static_cast<std::uint32_t>(letters[0]) << 24 | static_cast<std::uint32_t>(letters[1]) << 16 |
       static_cast<std::uint32_t>(letters[2]) << 8 | static_cast<std::uint32_t>(letters[3]));
 }
 
+}  // namespace qv
+
 // Control kinds of the records.
-inline constexpr std::int32_t PDEControlKindPopup = QVFourCharCode("popb");
-inline constexpr std::int32_t PDEControlKindCheckBox = QVFourCharCode("cbox");
-inline constexpr std::int32_t PDEControlKindStaticText = QVFourCharCode("stxt");
+inline constexpr std::int32_t PDEControlKindPopup = qv::FourCharCode("popb");
+inline constexpr std::int32_t PDEControlKindCheckBox = qv::FourCharCode("cbox");
+inline constexpr std::int32_t PDEControlKindStaticText = qv::FourCharCode("stxt");
 
 // One creation row of CTblCreate.
 struct CTblCreationRow {

@@ -136,8 +136,9 @@ std::optional<std::string> getDefaultValueFromPPD(ppd_file_t* ppd, const char* k
     return std::nullopt;
   }
   const ppd_option_t* option = ppdFindOption(ppd, key);
-  if (option == nullptr && std::strcmp(key, kQVTwoSidedKeyword) == 0 && QVTwoSidedIsDuplex(ppd)) {
-    return QVTwoSidedChoiceForDuplex(ppdFindOption(ppd, kQVDuplexKeyword)->defchoice);
+  if (option == nullptr && std::strcmp(key, qv::kTwoSidedKeyword) == 0 &&
+      qv::TwoSidedIsDuplex(ppd)) {
+    return qv::TwoSidedChoiceForDuplex(ppdFindOption(ppd, qv::kDuplexKeyword)->defchoice);
   }
   if (option == nullptr) {
     return std::nullopt;
