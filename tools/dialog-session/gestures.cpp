@@ -38,7 +38,9 @@ std::optional<qv::ControlKind> Gestures::kindOf(const std::string& field) const 
   for (const PlugIn& plugIn : plugIns_.plugIns()) {
     const qv::View* view = plugIn.panel ? plugIn.panel->panelView() : nullptr;
     const qv::Control* control = view != nullptr ? view->controlNamed(field) : nullptr;
-    if (control != nullptr) {
+    // Views are passed over as the gestures pass them over, so that the kind
+    // is that of the control a gesture acts on (whether its text is secret).
+    if (control != nullptr && control->kind() != qv::ControlKind::View) {
       return control->kind();
     }
   }
