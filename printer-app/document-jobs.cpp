@@ -108,7 +108,7 @@ bool PassPostScript(pappl_job_t* job, const QVPreparedJob& prepared, int fd,
   }
   bool written = false;
   {
-    QVInputStream input(fd);
+    qv::InputStream input(fd);
     written = QVInsertFeatureCode(input, pass.input(), prepared.featureCode);
   }
   const bool finished = pass.finish();

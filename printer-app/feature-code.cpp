@@ -48,7 +48,7 @@ std::string QVCopiesCode(int copies) {
          ">>setpagedevice\n%%EndNonPPDFeature\n";
 }
 
-bool QVInsertFeatureCode(QVInputStream& input, FILE* out, const std::string& code) {
+bool QVInsertFeatureCode(qv::InputStream& input, FILE* out, const std::string& code) {
   char line[kLineSize];
   std::size_t length = 0;
   Section section = Section::kPjl;

@@ -24,4 +24,4 @@ std::string QVCopiesCode(int copies);
 // setup section of its own after "%%EndProlog" or before the first page. A job
 // without structure comments gets it right after its first line; PJL in front
 // of the PostScript passes unchanged. Returns false when writing failed.
-bool QVInsertFeatureCode(QVInputStream& input, FILE* out, const std::string& code);
+bool QVInsertFeatureCode(qv::InputStream& input, FILE* out, const std::string& code);

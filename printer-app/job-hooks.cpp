@@ -287,7 +287,7 @@ bool TakePin(pappl_client_t* client, ipp_t* request) {
     error = "The job-password is not a single string.";
   } else if (auto bad = QVCheckPin(pin)) {
     error = *bad;
-  } else if (std::string field = QVCheckJobPassword(pin.c_str(), method); !field.empty()) {
+  } else if (std::string field = qv::CheckJobPassword(pin.c_str(), method); !field.empty()) {
     error = field;
   }
   DeleteAll(request, "job-password");

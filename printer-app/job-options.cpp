@@ -163,7 +163,7 @@ bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJ
 // Checks the name a job is booked to: UTF-8 of at most the user name's width,
 // without control characters or double quotes (the PJL line quotes it).
 std::optional<std::string> CheckAccountingUser(const std::string& name) {
-  if (!QVIsValidUTF8(name)) {
+  if (!qv::IsWellFormedUTF8(name)) {
     return std::string("is not UTF-8 text.");
   }
   std::size_t characters = 0;
@@ -210,13 +210,13 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
     }
     // The device reads the box number as a plain decimal number.
     const std::string plain = std::to_string(std::stoul(number));
-    options.set(prefix + "boxNumber", QVMfpEncode(plain));
+    options.set(prefix + "boxNumber", qv::MfpEncode(plain));
     std::string file_name = settings.boxFileName.value_or("");
     if (auto bad = QVCheckEntryText(file_name, kBoxFileNameWidth, false)) {
       error = "The box file name " + *bad;
       return false;
     }
-    options.set(prefix + "boxFileName", QVMfpEncode(file_name));
+    options.set(prefix + "boxFileName", qv::MfpEncode(file_name));
   } else if (settings.storeAndPrint) {
     error = "\"store-and-print\" needs a \"box-number\" to store the job in.";
     return false;
@@ -240,7 +240,7 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
       return false;
     }
     options.set("QVSectionManagement", "True");
-    options.set(prefix + "sectionName", QVMfpEncode(*settings.accountId));
+    options.set(prefix + "sectionName", qv::MfpEncode(*settings.accountId));
   }
   if (settings.accountingUserId) {
     // The name the device books the job to: the header's user name line,
@@ -288,7 +288,7 @@ int QVJobOptions::toCups(cups_option_t** options) const {
 
 std::optional<std::string> QVCheckEntryText(const std::string& text, std::size_t maxWidth,
                                             bool asciiOnly) {
-  if (!QVIsValidUTF8(text)) {
+  if (!qv::IsWellFormedUTF8(text)) {
     return std::string("is not UTF-8 text.");
   }
   std::size_t characters = 0;

@@ -36,9 +36,9 @@ bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device,
         cups_option_t* cups_options = nullptr;
         const int count = options.toCups(&cups_options);
         {
-          QVInputStream stream(readFd_);
-          const QVJobIdentity identity{title.c_str(), user.c_str()};
-          passStatus_ = QVRunJobPass(stream, device_.get(), count, cups_options, identity);
+          qv::InputStream stream(readFd_);
+          const qv::JobIdentity identity{title.c_str(), user.c_str()};
+          passStatus_ = qv::RunJobPass(stream, device_.get(), count, cups_options, identity);
         }
         cupsFreeOptions(count, cups_options);
         if (std::fflush(device_.get()) != 0) {

@@ -91,11 +91,11 @@ std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId,
   int count = prepared.options.toCups(&options);
   count = cupsAddOption("job-password", pin.c_str(), count, &options);
   count = cupsAddOption("job-password-encryption", "none", count, &options);
-  const QVJobPasswordOutcome outcome =
-      QVApplyJobPassword(&count, &options, prepared.user, std::to_string(jobId),
-                         [] { return QVLoadKeyConfig(QVKeyConfigPath()); });
+  const qv::JobPasswordOutcome outcome =
+      qv::ApplyJobPassword(&count, &options, prepared.user, std::to_string(jobId),
+                           [] { return qv::LoadKeyConfig(qv::KeyConfigPath()); });
   std::string error;
-  if (outcome.action == QVJobPasswordAction::kRefused) {
+  if (outcome.action == qv::JobPasswordAction::kRefused) {
     error = outcome.message;
   } else {
     id = outcome.id;
@@ -119,8 +119,8 @@ std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId,
 std::string ApplyHeldJobRule(QVPreparedJob& prepared, int jobId) {
   cups_option_t* options = nullptr;
   int count = prepared.options.toCups(&options);
-  const QVHeldJobOutcome outcome =
-      QVEnforceHeldJobRule(&count, &options, prepared.user, std::to_string(jobId));
+  const qv::HeldJobOutcome outcome =
+      qv::EnforceHeldJobRule(&count, &options, prepared.user, std::to_string(jobId));
   if (!outcome.refused) {
     QVJobOptions applied;
     for (int i = 0; i < count; ++i) {

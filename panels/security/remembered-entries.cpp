@@ -11,8 +11,8 @@ namespace {
 
 // Whether the cipher can encipher and decipher.
 bool CipherUsable(const QVEntryCipher& cipher) {
-  return cipher.config != nullptr && cipher.selector.group != kQVKeyTableEnd &&
-         cipher.selector.second != kQVKeyTableEnd;
+  return cipher.config != nullptr && cipher.selector.group != qv::kKeyTableEnd &&
+         cipher.selector.second != qv::kKeyTableEnd;
 }
 
 // Stores the MFP text of a non-empty value.
@@ -44,11 +44,11 @@ void LoadEncoded(const qv::DictionaryRef& dictionary, const char* key,
 // of another length, bad hexadecimal) was not made by the panel and does not
 // decode.
 bool HasEncipheredForm(std::string_view text) {
-  if (text.size() != kQVEncipheredValueLength) {
+  if (text.size() != qv::kEncipheredValueLength) {
     return false;
   }
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    if (text[i] != '3' || QVHexDigitValue(text[i + 1]) < 0) {
+    if (text[i] != '3' || qv::HexDigitValue(text[i + 1]) < 0) {
       return false;
     }
   }
@@ -72,9 +72,9 @@ QVEntryKind QVEntryKindOfRow(const PanelValueTableRow& row) {
 // read once, and a failure goes to the dialog's system log, where the host
 // and the support staff see it (the message names the file, never a key).
 QVEntryCipher QVInstallationEntryCipher() {
-  static QVKeyConfigSource source(QVKeyConfigPath(),
-                                  [](const std::string& message) { NSLog("%s", message.c_str()); });
-  static const QVKeyConfig* const config = source.get();
+  static qv::KeyConfigSource source(
+      qv::KeyConfigPath(), [](const std::string& message) { NSLog("%s", message.c_str()); });
+  static const qv::KeyConfig* const config = source.get();
   QVEntryCipher cipher;
   cipher.config = config;
   if (cipher.config != nullptr) {

@@ -30,8 +30,8 @@ QVEntryKind QVEntryKindOfRow(const PanelValueTableRow& row);
 // configuration and the selector pair it names; no configuration when the
 // configuration is missing, unreadable or malformed.
 struct QVEntryCipher {
-  const QVKeyConfig* config = nullptr;
-  QVKeySelector selector;
+  const qv::KeyConfig* config = nullptr;
+  qv::KeySelector selector;
 };
 
 // The installation's cipher (read once per process).

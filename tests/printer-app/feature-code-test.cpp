@@ -19,7 +19,7 @@ std::string Insert(const std::string& job) {
   std::size_t size = 0;
   FILE* out = open_memstream(&text, &size);
   {
-    QVInputStream input(fds[0]);
+    qv::InputStream input(fds[0]);
     EXPECT_TRUE(QVInsertFeatureCode(input, out, "CODE\n"));
   }
   std::fclose(out);
