@@ -14,10 +14,12 @@
 
 #include "filter/pjl.h"
 
-QVBorderState QVBorderStateForJob(int numOptions, cups_option_t* options) {
+namespace qv {
+
+BorderState BorderStateForJob(int numOptions, cups_option_t* options) {
   const char* border =
       cupsGetOption("com.apple.print.PrintSettings.PMBorder..b.", numOptions, options);
-  QVBorderState state;
+  BorderState state;
   state.enabled = border != nullptr && strcasecmp(border, "true") == 0;
   return state;
 }
@@ -69,7 +71,7 @@ bool ReadBorderCall(std::string_view text, float numbers[4]) {
 
 }  // namespace
 
-void QVBorderAdjustLine(QVBorderState& state, char* line, std::size_t* length) {
+void BorderAdjustLine(BorderState& state, char* line, std::size_t* length) {
   if (!state.enabled) {
     return;
   }
@@ -110,11 +112,13 @@ void QVBorderAdjustLine(QVBorderState& state, char* line, std::size_t* length) {
       !std::isfinite(h)) {
     return;
   }
-  const int written = std::snprintf(line, kQVLineBufferSize, "%.2f %.2f %.2f %.2f ESPrs\r\n",
-                                    static_cast<double>(x), static_cast<double>(y),
-                                    static_cast<double>(w), static_cast<double>(h));
+  const int written =
+      std::snprintf(line, kLineBufferSize, "%.2f %.2f %.2f %.2f ESPrs\r\n", static_cast<double>(x),
+                    static_cast<double>(y), static_cast<double>(w), static_cast<double>(h));
   // Four finite single-precision numbers with two decimals (at most 42
   // characters each) always fit; the bound is kept anyway.
-  *length = written < static_cast<int>(kQVLineBufferSize) ? static_cast<std::size_t>(written)
-                                                          : kQVLineBufferSize - 1;
+  *length = written < static_cast<int>(kLineBufferSize) ? static_cast<std::size_t>(written)
+                                                        : kLineBufferSize - 1;
 }
+
+}  // namespace qv

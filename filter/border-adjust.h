@@ -10,18 +10,22 @@
 
 #include <cstddef>
 
+namespace qv {
+
 // The adjustment's state for one job. Invariant: `scale` is the horizontal
 // scale of the last scaling line read (1 before any), never 0 or non-finite.
-struct QVBorderState {
+struct BorderState {
   bool enabled = false;
   float scale = 1.0f;
 };
 
 // The state at the start of the copy loop: on when the job option
 // "com.apple.print.PrintSettings.PMBorder..b." is "true" in any case.
-QVBorderState QVBorderStateForJob(int numOptions, cups_option_t* options);
+BorderState BorderStateForJob(int numOptions, cups_option_t* options);
 
 // Examines one line of the copy loop and rewrites it when it draws a border.
 // `line` is the 1024-byte line buffer; `*length` its byte count, updated when
 // the text is replaced.
-void QVBorderAdjustLine(QVBorderState& state, char* line, std::size_t* length);
+void BorderAdjustLine(BorderState& state, char* line, std::size_t* length);
+
+}  // namespace qv

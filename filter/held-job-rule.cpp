@@ -11,6 +11,8 @@
 #include "valuecodec/string-codec.h"
 #include "valuecodec/text-codec.h"
 
+namespace qv {
+
 namespace {
 
 constexpr char kWaitMode[] = "WaitMode";
@@ -35,7 +37,7 @@ std::string Decoded(const char* name, int numOptions, cups_option_t* options) {
   if (value == nullptr || value[0] == '\0') {
     return {};
   }
-  char decoded[kQVValueBufferSize];
+  char decoded[kValueBufferSize];
   QVCStringDecode(value, decoded, sizeof(decoded));
   // The header writes the text up to its first zero byte.
   return std::string(decoded);
@@ -58,8 +60,8 @@ bool NamesABox(int numOptions, cups_option_t* options) {
 
 }  // namespace
 
-QVHeldJobOutcome QVEnforceHeldJobRule(int* numOptions, cups_option_t** options,
-                                      std::string_view user, std::string_view jobId) {
+HeldJobOutcome EnforceHeldJobRule(int* numOptions, cups_option_t** options, std::string_view user,
+                                  std::string_view jobId) {
   const char* waitMode = cupsGetOption(kWaitMode, *numOptions, *options);
   std::vector<std::string> missing;
 
@@ -94,7 +96,7 @@ QVHeldJobOutcome QVEnforceHeldJobRule(int* numOptions, cups_option_t** options,
 
   // 3. The ID of a secure-print job: the user's own login name.
   if (WaitModeIs(waitMode, "secure") && Decoded(kSecureName, *numOptions, *options).empty()) {
-    const std::string id = QVSecurePrintID(user, jobId);
+    const std::string id = SecurePrintID(user, jobId);
     const std::optional<std::string> encoded = QVCFStringEncode(id);
     if (id.empty() || !encoded) {
       return {true,
@@ -107,3 +109,5 @@ QVHeldJobOutcome QVEnforceHeldJobRule(int* numOptions, cups_option_t** options,
   }
   return {};
 }
+
+}  // namespace qv

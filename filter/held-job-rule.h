@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
-// What QVEnforceHeldJobRule decided.
-struct QVHeldJobOutcome {
+namespace qv {
+
+// What EnforceHeldJobRule decided.
+struct HeldJobOutcome {
   bool refused = false;
   std::string message;  // why, when refused (one line, without "ERROR: ")
   std::string madeID;   // the secure-print ID taken from the login name, if any
@@ -27,5 +29,7 @@ struct QVHeldJobOutcome {
 // - Storing in a box without a box number from 1 upwards, user authentication
 //   without a user name, section management without a section name: refused,
 //   all that is missing said in one message, with where to give it.
-QVHeldJobOutcome QVEnforceHeldJobRule(int* numOptions, cups_option_t** options,
-                                      std::string_view user, std::string_view jobId);
+HeldJobOutcome EnforceHeldJobRule(int* numOptions, cups_option_t** options, std::string_view user,
+                                  std::string_view jobId);
+
+}  // namespace qv

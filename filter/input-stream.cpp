@@ -5,10 +5,12 @@
 #include <unistd.h>
 #include <cerrno>
 
+namespace qv {
+
 // Reads the next block once the last one is used up. A block is only replaced
 // when all of it has been taken, so the byte an unget() gives back (taken by
 // the get() just before) is always still present.
-bool QVInputStream::fill() {
+bool InputStream::fill() {
   if (eof_) {
     return false;
   }
@@ -30,3 +32,5 @@ bool QVInputStream::fill() {
     return false;
   }
 }
+
+}  // namespace qv

@@ -4,16 +4,18 @@
 
 #include <cstddef>
 
+namespace qv {
+
 // Buffered reader over a file descriptor. Invariant: `buffer_ <= pos_ <= end_`,
 // and after a get() that returned a byte, that byte sits just before `pos_`, so
 // one unget() always succeeds. peek() and advance() let the line reader copy
 // whole runs of bytes instead of taking them one by one. A read error ends the
 // input like the end of the job and is kept in error().
-class QVInputStream {
+class InputStream {
  public:
-  explicit QVInputStream(int fd) : fd_(fd) {}
-  QVInputStream(const QVInputStream&) = delete;
-  QVInputStream& operator=(const QVInputStream&) = delete;
+  explicit InputStream(int fd) : fd_(fd) {}
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
 
   // Next byte, or -1 at the end of the input (which also sets the flag).
   int get() {
@@ -59,3 +61,5 @@ class QVInputStream {
   unsigned char* pos_ = buffer_;
   unsigned char* end_ = buffer_;
 };
+
+}  // namespace qv

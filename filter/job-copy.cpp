@@ -23,25 +23,27 @@
 #include "filter/line-reader.h"
 #include "filter/pjl.h"
 
+namespace qv {
+
 namespace {
 
-constexpr std::size_t kLineRoom = kQVLineBufferSize - 1;
+constexpr std::size_t kLineRoom = kLineBufferSize - 1;
 
 // What the line rules did to one line.
 enum class LineOutcome { Kept, Rewritten, Dropped };
 
 // The rules the copy loop applies to every line, with their state.
 struct LineRules {
-  QVBorderState& border;
+  BorderState& border;
   bool seenEofComment = false;
 
   // Applies the rules to the line in `line` (`*length` bytes, zero-terminated
-  // buffer of kQVLineBufferSize); a rewritten line is left in the buffer.
+  // buffer of kLineBufferSize); a rewritten line is left in the buffer.
   LineOutcome Apply(char* line, std::size_t* length) {
-    char original[kQVLineBufferSize];
+    char original[kLineBufferSize];
     const std::size_t originalLength = *length;
     std::memcpy(original, line, originalLength);
-    QVBorderAdjustLine(border, line, length);
+    BorderAdjustLine(border, line, length);
     // Both tests look at the text up to the line's first zero byte.
     if (std::strcmp(line, "%%EOF\n") == 0) {
       seenEofComment = true;
@@ -115,7 +117,7 @@ const char* LineEnd(const char* start, const char* end) {
 }
 
 // Copies whole lines: [begin, end) ends with a line feed and begins a line.
-void CopyWholeLines(const char* begin, const char* end, QVJobOutput& out, LineRules& rules,
+void CopyWholeLines(const char* begin, const char* end, JobOutput& out, LineRules& rules,
                     WordScan* scans, std::size_t scanCount, WordScan& endMark) {
   const char* pending = begin;  // start of the bytes not yet queued
   const char* from = begin;     // a line start; everything before it is examined
@@ -153,7 +155,7 @@ void CopyWholeLines(const char* begin, const char* end, QVJobOutput& out, LineRu
     }
 
     // 3. The rules on that line; a changed line replaces the input's bytes.
-    char line[kQVLineBufferSize];
+    char line[kLineBufferSize];
     std::size_t length = static_cast<std::size_t>(lineEnd - lineStart);
     std::memcpy(line, lineStart, length);
     line[length] = '\0';
@@ -172,7 +174,7 @@ void CopyWholeLines(const char* begin, const char* end, QVJobOutput& out, LineRu
 
 }  // namespace
 
-int QVCopyJob(QVInputStream& input, QVJobOutput& out, QVBorderState& border) {
+int CopyJob(InputStream& input, JobOutput& out, BorderState& border) {
   LineRules rules{border};
   // The words to look for, each by a byte that is rare in PostScript.
   WordScan wordScans[] = {{"%%EOF", 3}, {"ESPrs", 2}, {"translate", 5}};
@@ -200,8 +202,8 @@ int QVCopyJob(QVInputStream& input, QVJobOutput& out, QVBorderState& border) {
     // 2. No line feed in what is read ahead: one line as psgets reads it,
     //    reading on as far as the line goes. The output keeps a copy, so the
     //    buffer may be refilled.
-    char line[kQVLineBufferSize];
-    std::size_t length = kQVLineBufferSize;
+    char line[kLineBufferSize];
+    std::size_t length = kLineBufferSize;
     if (psgets(line, &length, input) == nullptr) {
       break;
     }
@@ -212,3 +214,5 @@ int QVCopyJob(QVInputStream& input, QVJobOutput& out, QVBorderState& border) {
   out.Flush();
   return out.error();
 }
+
+}  // namespace qv

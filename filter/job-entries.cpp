@@ -16,7 +16,9 @@
 #include "valuecodec/string-codec.h"
 #include "valuecodec/utf8-check.h"
 
-const QVCustomEntry kQVCustomEntries[8] = {
+namespace qv {
+
+const CustomEntry kCustomEntries[8] = {
     {"QVSecureID", "talverin.printers.770.secureName", "secure-print ID"},
     {"QVSecurePassword", "talverin.printers.770.secureKey", "secure-print password"},
     {"QVBoxFileName", "talverin.printers.770.boxFileName", "box file name"},
@@ -79,7 +81,7 @@ struct CheckedEntry {
 
 CheckedEntry CheckEntry(const char* setting, std::string_view text) {
   // 1. Bytes that can be text at all.
-  if (!QVIsValidUTF8(text)) {
+  if (!IsWellFormedUTF8(text)) {
     return {"is not UTF-8 text", {}};
   }
   if (HasControlCharacter(text)) {
@@ -119,14 +121,14 @@ bool HasPanelValue(const char* setting, int numOptions, cups_option_t* options) 
   return value != nullptr && value[0] != '\0';
 }
 
-QVJobEntriesOutcome Refused(const QVCustomEntry& entry, const std::string& why) {
+JobEntriesOutcome Refused(const CustomEntry& entry, const std::string& why) {
   return {true, std::string("The ") + entry.title + " typed in the print dialog (option " +
                     entry.option + ") " + why + "; the job is not printed."};
 }
 
 }  // namespace
 
-std::optional<std::string> QVCustomOptionText(const char* value, bool* malformed) {
+std::optional<std::string> CustomOptionText(const char* value, bool* malformed) {
   *malformed = false;
   if (value == nullptr || value[0] == '\0' || strcasecmp(value, "None") == 0) {
     return std::nullopt;
@@ -161,18 +163,18 @@ std::optional<std::string> QVCustomOptionText(const char* value, bool* malformed
   return text;
 }
 
-std::string QVCheckEntryText(const char* setting, std::string_view text) {
+std::string CheckEntryText(const char* setting, std::string_view text) {
   return CheckEntry(setting, text).problem;
 }
 
-QVJobEntriesOutcome QVApplyJobEntries(int* numOptions, cups_option_t** options,
-                                      const QVKeyConfigLoader& loadKeyConfig) {
-  std::optional<QVKeyConfigResult> keys;
-  for (const QVCustomEntry& entry : kQVCustomEntries) {
+JobEntriesOutcome ApplyJobEntries(int* numOptions, cups_option_t** options,
+                                  const KeyConfigLoader& loadKeyConfig) {
+  std::optional<KeyConfigResult> keys;
+  for (const CustomEntry& entry : kCustomEntries) {
     // 1. A typed value, unless the panel made this entry itself.
     bool malformed = false;
     const std::optional<std::string> typed =
-        QVCustomOptionText(cupsGetOption(entry.option, *numOptions, *options), &malformed);
+        CustomOptionText(cupsGetOption(entry.option, *numOptions, *options), &malformed);
     if (malformed) {
       return Refused(entry, "holds more than the one value the option takes");
     }
@@ -200,7 +202,7 @@ QVJobEntriesOutcome QVApplyJobEntries(int* numOptions, cups_option_t** options,
                           "); it must be readable by the user CUPS runs filters as; the job is "
                           "not printed."};
       }
-      const QVKeySelector selector = keys->config->selector();
+      const KeySelector selector = keys->config->selector();
       setting =
           QVCFStringEncodeWithEncrypt(*keys->config, checked.text, selector.group, selector.second);
     } else {
@@ -213,3 +215,5 @@ QVJobEntriesOutcome QVApplyJobEntries(int* numOptions, cups_option_t** options,
   }
   return {};
 }
+
+}  // namespace qv

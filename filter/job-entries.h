@@ -14,9 +14,11 @@
 
 #include "filter/job-password.h"
 
+namespace qv {
+
 // One custom option of an entry: its PPD option keyword, the print setting of
 // the security panel it fills, and how messages name it.
-struct QVCustomEntry {
+struct CustomEntry {
   const char* option;   // "QVSecureID"
   const char* setting;  // "talverin.printers.770.secureName"
   const char* title;    // "secure-print ID"
@@ -24,7 +26,7 @@ struct QVCustomEntry {
 
 // The eight entries in the order the security panel shows them, which is the
 // order of their options in the PPD.
-extern const QVCustomEntry kQVCustomEntries[8];
+extern const CustomEntry kCustomEntries[8];
 
 // What a custom option's value holds. Dialogs send a typed value as
 // "Custom.<text>" (GTK) or "{Param=<text>}" (the form CUPS documents for
@@ -34,17 +36,17 @@ extern const QVCustomEntry kQVCustomEntries[8];
 // double quotes and escape with backslashes, as cupsParseOptions reads them.
 // A parameter form holding more than one parameter gives no text and sets
 // `malformed`.
-std::optional<std::string> QVCustomOptionText(const char* value, bool* malformed);
+std::optional<std::string> CustomOptionText(const char* value, bool* malformed);
 
 // Why `text` cannot be the entry of the panel setting `setting`, or an empty
 // text when it can. The text is taken as the panel takes typed text: Form C
 // first, then its width against the entry's maximum and each character against
 // the entry's type. Text that is not UTF-8 or holds control characters is
 // refused as well. The reason never repeats the text.
-std::string QVCheckEntryText(const char* setting, std::string_view text);
+std::string CheckEntryText(const char* setting, std::string_view text);
 
-// What QVApplyJobEntries did.
-struct QVJobEntriesOutcome {
+// What ApplyJobEntries did.
+struct JobEntriesOutcome {
   bool refused = false;
   std::string message;  // why, when refused (one line, without "ERROR: ")
 };
@@ -57,5 +59,7 @@ struct QVJobEntriesOutcome {
 // enciphered, refuses the job; the options may then be half made and must not
 // be printed from. The key configuration is read only when a password is to
 // be enciphered.
-QVJobEntriesOutcome QVApplyJobEntries(int* numOptions, cups_option_t** options,
-                                      const QVKeyConfigLoader& loadKeyConfig);
+JobEntriesOutcome ApplyJobEntries(int* numOptions, cups_option_t** options,
+                                  const KeyConfigLoader& loadKeyConfig);
+
+}  // namespace qv

@@ -7,14 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
-QVJobOutput::QVJobOutput(FILE* out) : out_(out), fd_(fileno(out)) {
+namespace qv {
+
+JobOutput::JobOutput(FILE* out) : out_(out), fd_(fileno(out)) {
   errno = 0;
   if (std::fflush(out_) != 0 || ferror_unlocked(out_)) {
     error_ = errno != 0 ? errno : EIO;
   }
 }
 
-void QVJobOutput::AddSpan(const char* bytes, std::size_t length) {
+void JobOutput::AddSpan(const char* bytes, std::size_t length) {
   if (length == 0) {
     return;
   }
@@ -31,7 +33,7 @@ void QVJobOutput::AddSpan(const char* bytes, std::size_t length) {
   spans_[spanCount_++] = {const_cast<char*>(bytes), length};
 }
 
-void QVJobOutput::AddLine(const char* line, std::size_t length) {
+void JobOutput::AddLine(const char* line, std::size_t length) {
   if (lineCount_ == kMaxLines || spanCount_ == kMaxSpans) {
     Flush();
   }
@@ -42,7 +44,7 @@ void QVJobOutput::AddLine(const char* line, std::size_t length) {
 
 // Writes the queue: with writev on the stream's descriptor, going on after
 // short writes and interruptions, or with fwrite on a stream without one.
-void QVJobOutput::Flush() {
+void JobOutput::Flush() {
   iovec* next = spans_.data();
   std::size_t left = spanCount_;
   spanCount_ = 0;
@@ -81,3 +83,5 @@ void QVJobOutput::Flush() {
     }
   }
 }
+
+}  // namespace qv

@@ -11,6 +11,8 @@
 
 #include "filter/pjl.h"
 
+namespace qv {
+
 // Gathers output for a stream. Invariant: what is queued goes out in the order
 // it was queued, after everything written to the stream before this object
 // existed and before anything written to it after Flush(). Spans point into
@@ -19,18 +21,18 @@
 // A stream with a file descriptor is written with writev on it; one without
 // (a memory stream) with fwrite. The first failed write (or a stream that had
 // already failed) is kept in error(), and nothing more is written.
-class QVJobOutput {
+class JobOutput {
  public:
   // Flushes what `out` buffers, so that it goes before the queued bytes.
-  explicit QVJobOutput(FILE* out);
-  ~QVJobOutput() { Flush(); }
-  QVJobOutput(const QVJobOutput&) = delete;
-  QVJobOutput& operator=(const QVJobOutput&) = delete;
+  explicit JobOutput(FILE* out);
+  ~JobOutput() { Flush(); }
+  JobOutput(const JobOutput&) = delete;
+  JobOutput& operator=(const JobOutput&) = delete;
 
   // Queues `length` bytes at `bytes`, joined to the last span when they follow it.
   void AddSpan(const char* bytes, std::size_t length);
 
-  // Queues a copy of a line of at most kQVLineBufferSize bytes.
+  // Queues a copy of a line of at most kLineBufferSize bytes.
   void AddLine(const char* line, std::size_t length);
 
   // Writes everything queued.
@@ -49,5 +51,7 @@ class QVJobOutput {
   std::size_t spanCount_ = 0;
   std::size_t lineCount_ = 0;
   std::array<iovec, kMaxSpans> spans_;
-  char lines_[kMaxLines][kQVLineBufferSize];
+  char lines_[kMaxLines][kLineBufferSize];
 };
+
+}  // namespace qv

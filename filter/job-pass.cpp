@@ -14,6 +14,8 @@
 #include "filter/pjl-command.h"
 #include "filter/pjl.h"
 
+namespace qv {
+
 namespace {
 
 // The most of a job's own PJL held back while looking for its language switch
@@ -39,13 +41,13 @@ bool StartsWith(const char* line, std::size_t length, const char* prefix) {
 }
 
 // Reads the next line of the job into the line buffer.
-bool ReadLine(char* line, std::size_t* length, QVInputStream& input) {
-  *length = kQVLineBufferSize;
+bool ReadLine(char* line, std::size_t* length, InputStream& input) {
+  *length = kLineBufferSize;
   return psgets(line, length, input) != nullptr;
 }
 
 // Reports a failed read of the job and gives the failure status.
-int ReadFailure(const QVInputStream& input) {
+int ReadFailure(const InputStream& input) {
   std::fprintf(stderr, "ERROR: unable to read print file: %s\n", std::strerror(input.error()));
   return kFailed;
 }
@@ -70,9 +72,9 @@ int NoSwitchFailure() {
 // line may be the switch itself. When the job's settings ask for device-side
 // handling, the PJL before the switch is held back, and a job without a switch
 // is stopped before anything is written. Returns kPassOn or the exit status.
-int PassOwnPJL(QVInputStream& input, FILE* out, char* line, std::size_t length, int num_options,
-               cups_option_t* options, const QVJobIdentity& identity) {
-  const bool needs_header = QVAsksForDeviceHandling(num_options, options);
+int PassOwnPJL(InputStream& input, FILE* out, char* line, std::size_t length, int num_options,
+               cups_option_t* options, const JobIdentity& identity) {
+  const bool needs_header = AsksForDeviceHandling(num_options, options);
   std::string held;
   bool job_line_written = false;
   auto write_job_line = [&]() {
@@ -98,7 +100,7 @@ int PassOwnPJL(QVInputStream& input, FILE* out, char* line, std::size_t length, 
   // 1. The first line: the job line takes its place, or, when it is the
   //    switch, takes the place of its universal exit language sequence, so
   //    the header and the switch stay in the one PJL job the line began.
-  if (QVIsLanguageSwitch(line, length)) {
+  if (IsLanguageSwitch(line, length)) {
     const std::size_t uel = std::strlen(UEL);
     write_header_before(line + uel, length - uel);
     return kPassOn;
@@ -115,7 +117,7 @@ int PassOwnPJL(QVInputStream& input, FILE* out, char* line, std::size_t length, 
     if (StartsWith(line, length, PJL_JOB_NAME)) {
       continue;
     }
-    if (QVIsLanguageSwitch(line, length)) {
+    if (IsLanguageSwitch(line, length)) {
       write_header_before(line, length);
       return kPassOn;
     }
@@ -134,11 +136,11 @@ int PassOwnPJL(QVInputStream& input, FILE* out, char* line, std::size_t length, 
 
 }  // namespace
 
-int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t* options,
-                 const QVJobIdentity& identity) {
+int RunJobPass(InputStream& input, FILE* out, int num_options, cups_option_t* options,
+               const JobIdentity& identity) {
   // 1. A password setting the header cannot carry stops the job before any
   //    output: a job meant to be held must not print with a broken header.
-  if (const char* setting = QVFindMalformedKeySetting(num_options, options)) {
+  if (const char* setting = FindMalformedKeySetting(num_options, options)) {
     std::fprintf(stderr,
                  "ERROR: The setting %s does not hold a 72-byte enciphered password; the job "
                  "is not printed.\n",
@@ -147,7 +149,7 @@ int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t
   }
 
   // 2. The first line decides whether the job brings PJL of its own.
-  char line[kQVLineBufferSize];
+  char line[kLineBufferSize];
   std::size_t length = 0;
   if (!ReadLine(line, &length, input)) {
     if (input.error() != 0) {
@@ -156,7 +158,7 @@ int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t
     std::fputs("ERROR: Empty print file!\n", stderr);
     return 0;
   }
-  const bool own_pjl = QVStartsOwnPJL(line, length);
+  const bool own_pjl = StartsOwnPJL(line, length);
 
   // 3. Job line and header: in front of the job, or inside its own PJL.
   if (own_pjl) {
@@ -172,11 +174,11 @@ int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t
   }
 
   // 4. The rest of the job.
-  QVBorderState border = QVBorderStateForJob(num_options, options);
+  BorderState border = BorderStateForJob(num_options, options);
   int write_error = 0;
   {
-    QVJobOutput job_output(out);
-    write_error = QVCopyJob(input, job_output, border);
+    JobOutput job_output(out);
+    write_error = CopyJob(input, job_output, border);
   }
   if (write_error == 0 && input.error() != 0) {
     return ReadFailure(input);
@@ -198,3 +200,5 @@ int QVRunJobPass(QVInputStream& input, FILE* out, int num_options, cups_option_t
   }
   return write_error != 0 ? WriteFailure(write_error) : 0;
 }
+
+}  // namespace qv

@@ -8,6 +8,8 @@
 #include "filter/input-stream.h"
 #include "filter/pjl-header.h"
 
+namespace qv {
+
 // Reads the whole job from `input` and writes it to `out`: the job line, the
 // header for the job's options (in front of the job, or just before the
 // language switch of a job that brings PJL of its own), the job with its border
@@ -17,5 +19,7 @@
 // not hold the 72 cipher bytes, or a job with PJL of its own that needs the
 // header has no language switch to put it before (nothing is written in the
 // last two cases). Each failure is told on standard error in an "ERROR:" line.
-int QVRunJobPass(QVInputStream& input, FILE* out, int numOptions, cups_option_t* options,
-                 const QVJobIdentity& identity);
+int RunJobPass(InputStream& input, FILE* out, int numOptions, cups_option_t* options,
+               const JobIdentity& identity);
+
+}  // namespace qv

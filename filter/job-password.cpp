@@ -11,6 +11,8 @@
 #include "valuecodec/password-codec.h"
 #include "valuecodec/string-codec.h"
 
+namespace qv {
+
 namespace {
 
 constexpr char kJobPassword[] = "job-password";
@@ -27,10 +29,10 @@ constexpr std::size_t kShownKeywordLength = 32;
 std::string KeepFieldCharacters(std::string_view text) {
   std::string kept;
   for (const char c : text) {
-    if (kept.size() == kQVSecureFieldWidth) {
+    if (kept.size() == kSecureFieldWidth) {
       break;
     }
-    if (QVIsSecureFieldCharacter(static_cast<unsigned char>(c))) {
+    if (IsSecureFieldCharacter(static_cast<unsigned char>(c))) {
       kept += c;
     }
   }
@@ -55,7 +57,7 @@ bool IsHexadecimalForm(const char* value) {
     return false;
   }
   for (std::size_t i = 1; i + 1 < length; ++i) {
-    if (QVHexDigitValue(value[i]) < 0) {
+    if (HexDigitValue(value[i]) < 0) {
       return false;
     }
   }
@@ -83,17 +85,17 @@ bool IsOtherHold(const char* waitMode) {
   return false;
 }
 
-QVJobPasswordOutcome Refused(std::string message) {
-  return {QVJobPasswordAction::kRefused, {}, std::move(message) + "; the job is not printed."};
+JobPasswordOutcome Refused(std::string message) {
+  return {JobPasswordAction::kRefused, {}, std::move(message) + "; the job is not printed."};
 }
 
 }  // namespace
 
-bool QVIsSecureFieldCharacter(unsigned char c) {
+bool IsSecureFieldCharacter(unsigned char c) {
   return c >= 0x20 && c <= 0x7E && c != '"' && c != '+' && c != '^';
 }
 
-std::string QVSecurePrintID(std::string_view user, std::string_view jobId) {
+std::string SecurePrintID(std::string_view user, std::string_view jobId) {
   std::string id = KeepFieldCharacters(user);
   if (id.empty()) {
     id = KeepFieldCharacters(jobId);
@@ -101,7 +103,7 @@ std::string QVSecurePrintID(std::string_view user, std::string_view jobId) {
   return id;
 }
 
-std::string QVCheckJobPassword(const char* password, const char* encryption) {
+std::string CheckJobPassword(const char* password, const char* encryption) {
   if (encryption != nullptr && encryption[0] != '\0' && strcasecmp(encryption, "none") != 0) {
     return "The PIN (job-password) came hashed with \"" + ShownKeyword(encryption) +
            "\", but the printer needs the PIN itself; send it without encryption";
@@ -120,12 +122,12 @@ std::string QVCheckJobPassword(const char* password, const char* encryption) {
            "cuts the PIN at; the printer's PIN field takes printable ASCII characters except \", + "
            "and ^";
   }
-  if (std::strlen(password) > kQVSecureFieldWidth) {
-    return "The PIN (job-password) is longer than the " + std::to_string(kQVSecureFieldWidth) +
+  if (std::strlen(password) > kSecureFieldWidth) {
+    return "The PIN (job-password) is longer than the " + std::to_string(kSecureFieldWidth) +
            " characters the printer's PIN field takes";
   }
   for (const char* p = password; *p != '\0'; ++p) {
-    if (!QVIsSecureFieldCharacter(static_cast<unsigned char>(*p))) {
+    if (!IsSecureFieldCharacter(static_cast<unsigned char>(*p))) {
       return "The PIN (job-password) holds characters the printer's PIN field does not take; it "
              "takes printable ASCII characters except \", + and ^";
     }
@@ -133,9 +135,8 @@ std::string QVCheckJobPassword(const char* password, const char* encryption) {
   return {};
 }
 
-QVJobPasswordOutcome QVApplyJobPassword(int* numOptions, cups_option_t** options,
-                                        std::string_view user, std::string_view jobId,
-                                        const QVKeyConfigLoader& loadKeyConfig) {
+JobPasswordOutcome ApplyJobPassword(int* numOptions, cups_option_t** options, std::string_view user,
+                                    std::string_view jobId, const KeyConfigLoader& loadKeyConfig) {
   // 1. Only a job with a PIN, and only when the dialog chose no other hold.
   const char* password = cupsGetOption(kJobPassword, *numOptions, *options);
   if (password == nullptr) {
@@ -163,12 +164,12 @@ QVJobPasswordOutcome QVApplyJobPassword(int* numOptions, cups_option_t** options
   const bool keepID = dialogSecure && HasValue(kSecureName, *numOptions, *options);
   const bool keepKey = dialogSecure && HasValue(kSecureKey, *numOptions, *options);
   if (keepID && keepKey) {
-    return {QVJobPasswordAction::kDialogSettings, {}, {}};
+    return {JobPasswordAction::kDialogSettings, {}, {}};
   }
 
   // 3. The PIN must be one the password field takes, unhashed.
   const std::string problem =
-      QVCheckJobPassword(password, cupsGetOption(kJobPasswordEncryption, *numOptions, *options));
+      CheckJobPassword(password, cupsGetOption(kJobPasswordEncryption, *numOptions, *options));
   if (!problem.empty()) {
     return Refused(problem);
   }
@@ -177,7 +178,7 @@ QVJobPasswordOutcome QVApplyJobPassword(int* numOptions, cups_option_t** options
   std::optional<std::string> secureName;
   std::string id;
   if (!keepID) {
-    id = QVSecurePrintID(user, jobId);
+    id = SecurePrintID(user, jobId);
     secureName = QVCFStringEncode(id);
     if (id.empty() || !secureName) {
       return Refused("Neither the user name nor the job id gives a secure-print ID");
@@ -187,14 +188,14 @@ QVJobPasswordOutcome QVApplyJobPassword(int* numOptions, cups_option_t** options
   // 5. The PIN enciphered as the security panel stores a password.
   std::optional<std::string> secureKey;
   if (!keepKey) {
-    const QVKeyConfigResult keys = loadKeyConfig();
+    const KeyConfigResult keys = loadKeyConfig();
     if (!keys.config) {
       return Refused(
           "Secure print with a PIN needs the password cipher's key configuration, "
           "which cannot be used (" +
           keys.error + "); it must be readable by the user CUPS runs filters as");
     }
-    const QVKeySelector selector = keys.config->selector();
+    const KeySelector selector = keys.config->selector();
     secureKey =
         QVCFStringEncodeWithEncrypt(*keys.config, password, selector.group, selector.second);
     if (!secureKey) {
@@ -211,5 +212,7 @@ QVJobPasswordOutcome QVApplyJobPassword(int* numOptions, cups_option_t** options
     *numOptions = cupsAddOption(kSecureKey, secureKey->c_str(), *numOptions, options);
   }
   *numOptions = cupsRemoveOption(kJobPassword, *numOptions, options);
-  return {QVJobPasswordAction::kSecurePrint, id, {}};
+  return {JobPasswordAction::kSecurePrint, id, {}};
 }
+
+}  // namespace qv

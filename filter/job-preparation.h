@@ -11,7 +11,9 @@
 
 #include "filter/job-password.h"
 
-struct QVJobPreparation {
+namespace qv {
+
+struct JobPreparation {
   bool refused = false;
   std::string message;  // why, when refused (one line, without "ERROR: ")
   std::string heldID;   // the secure-print ID the job was given from its user, if any
@@ -19,6 +21,7 @@ struct QVJobPreparation {
 
 // Prepares the options of the job `jobId` that `user` submitted; a refused job
 // must not print, and its options must not be used.
-QVJobPreparation QVPrepareJobOptions(int* numOptions, cups_option_t** options,
-                                     std::string_view user, std::string_view jobId,
-                                     const QVKeyConfigLoader& loadKeyConfig);
+JobPreparation PrepareJobOptions(int* numOptions, cups_option_t** options, std::string_view user,
+                                 std::string_view jobId, const KeyConfigLoader& loadKeyConfig);
+
+}  // namespace qv

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-char* psgets(char* buffer, std::size_t* length, QVInputStream& input) {
+char* psgets(char* buffer, std::size_t* length, qv::InputStream& input) {
   const std::size_t room = *length - 1;
   std::size_t stored = 0;
   bool met_end = false;

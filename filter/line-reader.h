@@ -10,4 +10,4 @@
 // byte. A line ends after "\n", "\r" or "\r\n" exactly as in the input, or
 // after size - 1 bytes, the rest following as the next line. Returns `buffer`,
 // or nullptr when the input ended before any byte was stored.
-char* psgets(char* buffer, std::size_t* length, QVInputStream& input);
+char* psgets(char* buffer, std::size_t* length, qv::InputStream& input);

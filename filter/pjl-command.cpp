@@ -9,6 +9,8 @@
 
 #include "filter/pjl.h"
 
+namespace qv {
+
 namespace {
 
 bool IsBlank(char c) {
@@ -56,7 +58,7 @@ bool AtLineEnd(std::string_view text) {
 
 }  // namespace
 
-bool QVStartsOwnPJL(const char* line, std::size_t length) {
+bool StartsOwnPJL(const char* line, std::size_t length) {
   std::string_view text(line, length);
   const std::string_view uel(UEL);
   if (!text.starts_with(uel)) {
@@ -66,7 +68,7 @@ bool QVStartsOwnPJL(const char* line, std::size_t length) {
   return TakeWord(text, "@PJL");
 }
 
-bool QVIsLanguageSwitch(const char* line, std::size_t length) {
+bool IsLanguageSwitch(const char* line, std::size_t length) {
   // 1. The usual spelling anywhere in the line's text.
   if (std::strstr(line, PJL_ENTER_POSTSCRIPT) != nullptr) {
     return true;
@@ -87,3 +89,5 @@ bool QVIsLanguageSwitch(const char* line, std::size_t length) {
   SkipBlanks(text);
   return TakeWord(text, "POSTSCRIPT") && AtLineEnd(text);
 }
+
+}  // namespace qv

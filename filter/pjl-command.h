@@ -8,13 +8,17 @@
 
 #include <cstddef>
 
+namespace qv {
+
 // True when a job's first line begins with the universal exit language
 // sequence followed by "@PJL" in any case: the job brings PJL of its own.
-bool QVStartsOwnPJL(const char* line, std::size_t length);
+bool StartsOwnPJL(const char* line, std::size_t length);
 
 // True when the line switches the printer to PostScript: "@PJL ENTER
 // LANGUAGE = POSTSCRIPT" as PJL defines it (after an optional universal exit
 // language sequence and blanks, keywords in any case, any blanks between the
 // words and around "=", then only blanks and the line end), or a line holding
 // that command's usual spelling anywhere.
-bool QVIsLanguageSwitch(const char* line, std::size_t length);
+bool IsLanguageSwitch(const char* line, std::size_t length);
+
+}  // namespace qv

@@ -60,8 +60,8 @@ std::string HeaderName(const char* raw) {
     return {};
   }
   std::string text = QVUTF8Normalize(raw).value_or(raw);
-  text.resize(QVCutAtCharBoundary(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                  kQVValueBufferSize - 1));
+  text.resize(qv::CutAtCharBoundary(reinterpret_cast<const unsigned char*>(text.data()),
+                                    text.size(), qv::kValueBufferSize - 1));
   return text;
 }
 
@@ -79,8 +79,8 @@ std::size_t DecodePassword(const char* setting, char* work, char* bytes) {
 // before any output.
 void WritePasswordLine(FILE* out, const char* prefix, const char* setting, char* work,
                        char* bytes) {
-  if (DecodePassword(setting, work, bytes) == kQVPasswordBlockSize) {
-    OutputPassword(out, prefix, bytes, kQVPasswordBlockSize);
+  if (DecodePassword(setting, work, bytes) == qv::kPasswordBlockSize) {
+    OutputPassword(out, prefix, bytes, qv::kPasswordBlockSize);
   }
 }
 
@@ -91,7 +91,9 @@ bool IsStoreMode(const char* waitMode) {
 
 }  // namespace
 
-const char* QVFindMalformedKeySetting(int numOptions, cups_option_t* options) {
+namespace qv {
+
+const char* FindMalformedKeySetting(int numOptions, cups_option_t* options) {
   const JobOptions job(numOptions, options);
   if (IsSecurityAdvencedMode(numOptions, options)) {
     return nullptr;
@@ -114,19 +116,19 @@ const char* QVFindMalformedKeySetting(int numOptions, cups_option_t* options) {
   };
 
   // 2. A present, non-empty value must decode to exactly the 72 cipher bytes.
-  char work[kQVValueBufferSize];
-  char bytes[kQVValueBufferSize];
+  char work[kValueBufferSize];
+  char bytes[kValueBufferSize];
   for (const auto& key : keys) {
     const char* value = job.get(key.name);
     if (key.written && value != nullptr && value[0] != '\0' &&
-        DecodePassword(value, work, bytes) != kQVPasswordBlockSize) {
+        DecodePassword(value, work, bytes) != kPasswordBlockSize) {
       return key.name;
     }
   }
   return nullptr;
 }
 
-bool QVAsksForDeviceHandling(int numOptions, cups_option_t* options) {
+bool AsksForDeviceHandling(int numOptions, cups_option_t* options) {
   const JobOptions job(numOptions, options);
   const char* wait_mode = job.get("WaitMode");
   if (wait_mode != nullptr) {
@@ -138,6 +140,8 @@ bool QVAsksForDeviceHandling(int numOptions, cups_option_t* options) {
   }
   return job.isTrue("QVSectionManagement") || job.isTrue("QVAuthentication");
 }
+
+}  // namespace qv
 
 bool IsSecurityAdvencedMode(int numOptions, cups_option_t* options) {
   return JobOptions(numOptions, options).isTrue("QVAdvancedSecurity");
@@ -151,11 +155,11 @@ void OutputPassword(FILE* out, const char* prefix, const char* bytes, std::size_
 }
 
 void WritePJLHeader(int numOptions, cups_option_t* options, FILE* out,
-                    const QVJobIdentity& identity) {
+                    const qv::JobIdentity& identity) {
   const JobOptions job(numOptions, options);
   const bool advanced = IsSecurityAdvencedMode(numOptions, options);
-  char value[kQVValueBufferSize];
-  char work[kQVValueBufferSize];
+  char value[qv::kValueBufferSize];
+  char work[qv::kValueBufferSize];
   char version[256];
 
   // 1. Identification comments and the string code set.

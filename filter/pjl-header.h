@@ -6,13 +6,17 @@
 #include <cstddef>
 #include <cstdio>
 
+namespace qv {
+
 // Names CUPS gives the job on the command line, used when the print settings
 // carry no job name or login name (jobs from applications other than the
 // print dialog).
-struct QVJobIdentity {
+struct JobIdentity {
   const char* title = "";
   const char* user = "";
 };
+
+}  // namespace qv
 
 // True when "QVAdvancedSecurity" is present and "true" in any case: the device
 // then authenticates by itself and no password is written.
@@ -28,15 +32,19 @@ void OutputPassword(FILE* out, const char* prefix, const char* bytes, std::size_
 // settings ask for. A key line is written only with exactly the 72 cipher bytes
 // the header announces, so a value of another length can never add PJL lines.
 void WritePJLHeader(int numOptions, cups_option_t* options, FILE* out,
-                    const QVJobIdentity& identity);
+                    const qv::JobIdentity& identity);
+
+namespace qv {
 
 // The full name of the first password setting the header would write a key
 // line for that is present and not empty but does not decode to the 72 cipher
 // bytes; nullptr when there is none. Such a job must not print: its header
 // would lack the key its hold or authentication needs.
-const char* QVFindMalformedKeySetting(int numOptions, cups_option_t* options);
+const char* FindMalformedKeySetting(int numOptions, cups_option_t* options);
 
 // True when the job's options ask for device-side handling that only the
 // header carries: a hold, secure, box, wait or proof mode in "WaitMode",
 // section (account) management or user authentication.
-bool QVAsksForDeviceHandling(int numOptions, cups_option_t* options);
+bool AsksForDeviceHandling(int numOptions, cups_option_t* options);
+
+}  // namespace qv

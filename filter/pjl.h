@@ -16,5 +16,9 @@ inline constexpr char PJL_JOB_NAME[] = "@PJL JOB NAME";
 // Language switch written after the header and searched for in a job's own PJL.
 inline constexpr char PJL_ENTER_POSTSCRIPT[] = "@PJL ENTER LANGUAGE = POSTSCRIPT";
 
+namespace qv {
+
 // Size of the job pass's one line buffer: 1023 bytes of line and a zero byte.
-inline constexpr std::size_t kQVLineBufferSize = 1024;
+inline constexpr std::size_t kLineBufferSize = 1024;
+
+}  // namespace qv

@@ -78,16 +78,16 @@ int main(int argc, char* argv[]) {
   }
   WidenPipe(job.input_fd);
   WidenPipe(STDOUT_FILENO);
-  QVInputStream input(job.input_fd);
-  const QVJobIdentity identity{argv[3], argv[2]};
+  qv::InputStream input(job.input_fd);
+  const qv::JobIdentity identity{argv[3], argv[2]};
 
   // 2. Options: entries typed into the dialog, a PIN, and what a held job
   //    needs; a job that cannot be held as it asks stops here, before any
   //    output, so that it never prints unheld.
   job.num_options = cupsParseOptions(argv[5], 0, &job.options);
-  const QVJobPreparation prepared =
-      QVPrepareJobOptions(&job.num_options, &job.options, argv[2], argv[1],
-                          [] { return QVLoadKeyConfig(QVKeyConfigPath()); });
+  const qv::JobPreparation prepared =
+      qv::PrepareJobOptions(&job.num_options, &job.options, argv[2], argv[1],
+                            [] { return qv::LoadKeyConfig(qv::KeyConfigPath()); });
   if (prepared.refused) {
     std::fprintf(stderr, "ERROR: %s\n", prepared.message.c_str());
     return 1;
@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
   cupsMarkOptions(job.ppd, job.num_options, job.options);
 
   // 4. The job itself.
-  const int status = QVRunJobPass(input, stdout, job.num_options, job.options, identity);
+  const int status = qv::RunJobPass(input, stdout, job.num_options, job.options, identity);
   std::fflush(stdout);
   return status;
 }

@@ -33,15 +33,15 @@
 namespace {
 
 // The copy loop as the pass runs it, writing to a file descriptor.
-std::string FastCopy(QVInputStream& input, QVBorderState border, qvfuzz::MemoryFile& output) {
+std::string FastCopy(qv::InputStream& input, qv::BorderState border, qvfuzz::MemoryFile& output) {
   output.reset(nullptr, 0);
   FILE* out = fdopen(dup(output.fd()), "w");
   if (out == nullptr) {
     std::abort();
   }
   {
-    QVJobOutput job_output(out);
-    QVCopyJob(input, job_output, border);
+    qv::JobOutput job_output(out);
+    qv::CopyJob(input, job_output, border);
   }
   std::fclose(out);
   std::string written;
@@ -82,24 +82,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // 2. The pass, as main runs it.
   job.reset(job_bytes, job_size);
   {
-    QVInputStream input(job.fd());
-    const QVJobIdentity identity{"fuzz \"title\"", "fuzz-user"};
-    QVRunJobPass(input, null_output, num_options, options, identity);
+    qv::InputStream input(job.fd());
+    const qv::JobIdentity identity{"fuzz \"title\"", "fuzz-user"};
+    qv::RunJobPass(input, null_output, num_options, options, identity);
     std::fflush(null_output);
   }
 
   // 3. The copy loop against the line-by-line reading of the same bytes.
-  const QVBorderState border = QVBorderStateForJob(num_options, options);
+  const qv::BorderState border = qv::BorderStateForJob(num_options, options);
   std::string expected;
   {
     job.reset(job_bytes, job_size);
-    QVInputStream input(job.fd());
+    qv::InputStream input(job.fd());
     expected = qvtest::LineByLineCopy(input, border);
   }
   std::string written;
   {
     job.reset(job_bytes, job_size);
-    QVInputStream input(job.fd());
+    qv::InputStream input(job.fd());
     written = FastCopy(input, border, output);
   }
   if (written != expected) {

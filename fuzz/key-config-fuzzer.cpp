@@ -29,19 +29,19 @@ void Check(bool holds, const char* what) {
   }
 }
 
-// The invariant of every configuration QVParseKeyConfig makes.
-void CheckConfig(const QVKeyConfig& config) {
+// The invariant of every configuration qv::ParseKeyConfig makes.
+void CheckConfig(const qv::KeyConfig& config) {
   const auto& table = config.DesKeyTb();
-  Check(!table.empty() && table.back().first == kQVKeyTableEnd, "no end row last");
+  Check(!table.empty() && table.back().first == qv::kKeyTableEnd, "no end row last");
   Check(std::count_if(table.begin(), table.end(),
-                      [](const QVDesKeyRow& row) { return row.first == kQVKeyTableEnd; }) == 1,
+                      [](const qv::DesKeyRow& row) { return row.first == qv::kKeyTableEnd; }) == 1,
         "more than one end row");
   std::array<unsigned char, 8> sorted = config.arrangement();
   std::sort(sorted.begin(), sorted.end());
   for (unsigned char i = 0; i < 8; ++i) {
     Check(sorted[i] == i, "the arrangement is not a permutation");
   }
-  Check(config.selector().group != kQVKeyTableEnd && config.selector().second != kQVKeyTableEnd,
+  Check(config.selector().group != qv::kKeyTableEnd && config.selector().second != qv::kKeyTableEnd,
         "the selector names the end row");
 }
 
@@ -49,16 +49,16 @@ void CheckConfig(const QVKeyConfig& config) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const QVKeyConfigResult result = QVParseKeyConfig(text);
+  const qv::KeyConfigResult result = qv::ParseKeyConfig(text);
   if (!result.config) {
     Check(!result.error.empty(), "a configuration refused without a message");
     return 0;
   }
-  const QVKeyConfig& config = *result.config;
+  const qv::KeyConfig& config = *result.config;
   CheckConfig(config);
 
   // A password enciphered with the configuration's selector reads back.
-  const QVKeySelector selector = config.selector();
+  const qv::KeySelector selector = config.selector();
   const std::optional<std::string> value =
       QVCFStringEncodeWithEncrypt(config, "secret-1234", selector.group, selector.second);
   Check(value.has_value(), "a password cannot be enciphered");

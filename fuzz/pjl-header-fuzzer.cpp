@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
     num_options = cupsAddOption(fields[i].c_str(), fields[i + 1].c_str(), num_options, &options);
   }
-  const QVJobIdentity identity{fields[0].c_str(), fields[1].c_str()};
+  const qv::JobIdentity identity{fields[0].c_str(), fields[1].c_str()};
   char* header = nullptr;
   std::size_t header_size = 0;
   FILE* out = open_memstream(&header, &header_size);

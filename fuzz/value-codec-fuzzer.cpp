@@ -35,8 +35,8 @@ void Check(bool holds, const char* what) {
 }
 
 // The sample key configuration, read once.
-const QVKeyConfig& SampleConfig() {
-  static const QVKeyConfigResult loaded = QVLoadKeyConfig(QV_SAMPLE_CIPHER_CONFIG);
+const qv::KeyConfig& SampleConfig() {
+  static const qv::KeyConfigResult loaded = qv::LoadKeyConfig(QV_SAMPLE_CIPHER_CONFIG);
   Check(loaded.config.has_value(), "the sample key configuration does not load");
   return *loaded.config;
 }
@@ -60,23 +60,23 @@ void DecodeIntoBuffers(const std::string& text, std::size_t out_size) {
   }
 
   // The filter's two-step decoding of a password setting.
-  char first[kQVValueBufferSize];
-  char second[kQVValueBufferSize];
+  char first[qv::kValueBufferSize];
+  char second[qv::kValueBufferSize];
   QVCStringDecodeASCII(text.c_str(), first, text.size());
-  Check(QVCStringDecode(first, second) < kQVValueBufferSize, "password decoding overran");
+  Check(QVCStringDecode(first, second) < qv::kValueBufferSize, "password decoding overran");
 }
 
 // The string encodings read back what they wrote.
 void RoundTripStrings(std::string_view text) {
   if (const std::optional<std::string> mfp = QVCFStringEncode(text)) {
     Check(mfp->size() == 2 * text.size(), "MFP text of the wrong length");
-    // The decoder reads at most kQVStringLimit characters (the dialog's
+    // The decoder reads at most qv::kStringLimit characters (the dialog's
     // 1024-byte buffers), so only texts of up to half that read back.
     const std::optional<std::string> back = QVCFStringDecode(*mfp);
-    Check(mfp->size() > kQVStringLimit || (back && *back == text), "MFP text does not read back");
+    Check(mfp->size() > qv::kStringLimit || (back && *back == text), "MFP text does not read back");
   }
   if (const std::optional<std::string> decoded = QVCFStringDecode(text)) {
-    Check(decoded->size() <= kQVStringLimit, "decoded string too long");
+    Check(decoded->size() <= qv::kStringLimit, "decoded string too long");
     const std::optional<std::string> again = QVCFStringEncode(*decoded);
     Check(again.has_value(), "a decoded string cannot be encoded");
   }
@@ -84,14 +84,14 @@ void RoundTripStrings(std::string_view text) {
 
 // Deciphering any value, and enciphering a password and reading it back.
 void CipherPaths(std::string_view text, std::int32_t g, std::int32_t s) {
-  const QVKeyConfig& config = SampleConfig();
+  const qv::KeyConfig& config = SampleConfig();
   (void)QVCFStringDecodeWithDecrypt(config, text, g, s);
 
   const std::optional<std::string> value = QVCFStringEncodeWithEncrypt(config, text, g, s);
   if (!value) {
     return;
   }
-  Check(value->size() == kQVEncipheredValueLength, "an enciphered value of the wrong length");
+  Check(value->size() == qv::kEncipheredValueLength, "an enciphered value of the wrong length");
   const std::optional<std::string> password = QVCFStringDecodeWithDecrypt(config, *value, g, s);
   const bool whole =
       text.size() <= 64 && text.find_first_of(std::string_view("+\0", 2)) == std::string_view::npos;
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
 
   // 1. The selector: the configuration's, or one from the input.
-  QVKeySelector selector = SampleConfig().selector();
+  qv::KeySelector selector = SampleConfig().selector();
   if ((control & 0x80) != 0 && rest.size() >= 8) {
     std::memcpy(&selector.group, rest.data(), 4);
     std::memcpy(&selector.second, rest.data() + 4, 4);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+namespace qv {
+
 namespace {
 
 // Sets one resource limit, soft and hard.
@@ -25,8 +27,8 @@ void Limit(int resource, unsigned long long value) {
 
 }  // namespace
 
-std::string QVRunBoundedChild(const std::vector<std::string>& argv, int outputFd,
-                              const QVChildLimits& limits, bool (*canceled)(void*), void* data) {
+std::string RunBoundedChild(const std::vector<std::string>& argv, int outputFd,
+                            const ChildLimits& limits, bool (*canceled)(void*), void* data) {
   // 1. Everything the child needs is prepared before fork: between fork and
   //    exec only async-signal-safe calls are made.
   if (argv.empty() || argv[0].empty() || argv[0][0] != '/') {
@@ -107,3 +109,5 @@ std::string QVRunBoundedChild(const std::vector<std::string>& argv, int outputFd
   }
   return "the converter ended abnormally";
 }
+
+}  // namespace qv

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 // Limits of one converter run.
-struct QVChildLimits {
+struct ChildLimits {
   int seconds = 120;                                       // wall-clock time
   unsigned long long memoryBytes = 1024ull * 1024 * 1024;  // address space
   unsigned long long outputBytes = 2048ull * 1024 * 1024;  // largest file written
@@ -18,6 +20,8 @@ struct QVChildLimits {
 // when the wall-clock time runs out, or `canceled` (polled while waiting)
 // returns true, the whole group is killed. Returns the empty string on exit
 // status 0, otherwise what went wrong.
-std::string QVRunBoundedChild(const std::vector<std::string>& argv, int outputFd,
-                              const QVChildLimits& limits, bool (*canceled)(void*) = nullptr,
-                              void* data = nullptr);
+std::string RunBoundedChild(const std::vector<std::string>& argv, int outputFd,
+                            const ChildLimits& limits, bool (*canceled)(void*) = nullptr,
+                            void* data = nullptr);
+
+}  // namespace qv

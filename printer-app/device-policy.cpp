@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace qv {
+
 namespace {
 
 // Whether the absolute `path` has a "." or ".." component.
@@ -28,7 +30,7 @@ bool HasDotComponent(const std::string& path) {
 
 }  // namespace
 
-bool QVDeviceUriAllowed(const std::string& fileFolder, const char* uri, std::string& why) {
+bool DeviceUriAllowed(const std::string& fileFolder, const char* uri, std::string& why) {
   if (uri == nullptr || *uri == '\0') {
     why = "no device URI";
     return false;
@@ -66,3 +68,5 @@ bool QVDeviceUriAllowed(const std::string& fileFolder, const char* uri, std::str
   }
   return true;
 }
+
+}  // namespace qv

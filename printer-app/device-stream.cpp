@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace qv {
+
 namespace {
 
 // The device a stream writes to and the job whose data it carries.
@@ -41,12 +43,12 @@ int DeviceClose(void* cookie) {
 
 }  // namespace
 
-QVFile QVOpenDeviceStream(pappl_device_t* device, pappl_job_t* job) {
+File OpenDeviceStream(pappl_device_t* device, pappl_job_t* job) {
   cookie_io_functions_t functions{};
   functions.write = DeviceWrite;
   functions.close = DeviceClose;
   auto* cookie = new DeviceCookie{device, job};
-  QVFile stream(fopencookie(cookie, "w", functions));
+  File stream(fopencookie(cookie, "w", functions));
   if (stream) {
     std::setvbuf(stream.get(), nullptr, _IOFBF, 64 * 1024);
   } else {
@@ -54,3 +56,5 @@ QVFile QVOpenDeviceStream(pappl_device_t* device, pappl_job_t* job) {
   }
   return stream;
 }
+
+}  // namespace qv

@@ -22,13 +22,15 @@
 #include "printer-app/ps-image.h"
 #include "printer-app/text-document.h"
 
+namespace qv {
+
 namespace {
 
 // The application behind a job's printer.
-QVPrinterApp* AppOf(pappl_job_t* job) {
+PrinterApp* AppOf(pappl_job_t* job) {
   pappl_pr_driver_data_t data;
   papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
-  return static_cast<QVPrinterApp*>(data.extension);
+  return static_cast<PrinterApp*>(data.extension);
 }
 
 // The device's finest resolution: pictures are never sent with more samples
@@ -53,7 +55,7 @@ bool StopJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& messag
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Stopped: the job was canceled.");
     return true;
   }
-  QVFailJob(job, reason, message);
+  FailJob(job, reason, message);
   return false;
 }
 
@@ -70,11 +72,11 @@ struct FdCloser {
 // Opens the job's document and checks that it is what the job says it is
 // and not larger than the configured limit. Returns the descriptor, or -1
 // after failing the job.
-int OpenDocument(QVPrinterApp& app, pappl_job_t* job, QVDocumentKind kind) {
+int OpenDocument(PrinterApp& app, pappl_job_t* job, DocumentKind kind) {
   const char* filename = papplJobGetFilename(job);
   const int fd = filename != nullptr ? open(filename, O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job's document cannot be read.");
+    FailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job's document cannot be read.");
     return -1;
   }
   struct stat info;
@@ -87,29 +89,28 @@ int OpenDocument(QVPrinterApp& app, pappl_job_t* job, QVDocumentKind kind) {
   } else {
     unsigned char head[1024];
     const ssize_t got = pread(fd, head, sizeof(head), 0);
-    if (got <= 0 || !QVDocumentIs(kind, head, static_cast<std::size_t>(got))) {
-      problem = std::string("The document is not ") + QVDocumentKindName(kind) + ".";
+    if (got <= 0 || !DocumentIs(kind, head, static_cast<std::size_t>(got))) {
+      problem = std::string("The document is not ") + DocumentKindName(kind) + ".";
     }
   }
   if (!problem.empty()) {
     close(fd);
-    QVFailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, problem);
+    FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, problem);
     return -1;
   }
   return fd;
 }
 
 // Sends PostScript from `fd` with the feature code through the job pass.
-bool PassPostScript(pappl_job_t* job, const QVPreparedJob& prepared, int fd,
-                    pappl_device_t* device) {
-  QVJobPassPipe pass;
+bool PassPostScript(pappl_job_t* job, const PreparedJob& prepared, int fd, pappl_device_t* device) {
+  JobPassPipe pass;
   if (!pass.start(prepared, device, job)) {
     return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
   }
   bool written = false;
   {
-    QVInputStream input(fd);
-    written = QVInsertFeatureCode(input, pass.input(), prepared.featureCode);
+    InputStream input(fd);
+    written = InsertFeatureCode(input, pass.input(), prepared.featureCode);
   }
   const bool finished = pass.finish();
   if (!written || !finished) {
@@ -121,8 +122,8 @@ bool PassPostScript(pappl_job_t* job, const QVPreparedJob& prepared, int fd,
 
 // The limits a picture for this job is decoded within: the system's
 // advertised size limits, and reduction to what its place on the page holds.
-QVImageLimits PictureLimits(pappl_job_t* job, const QVPreparedJob& prepared) {
-  QVImageLimits limits;
+ImageLimits PictureLimits(pappl_job_t* job, const PreparedJob& prepared) {
+  ImageLimits limits;
   int max_width = 0;
   int max_height = 0;
   const std::size_t max_bytes = papplSystemGetMaxImageSize(
@@ -147,12 +148,12 @@ QVImageLimits PictureLimits(pappl_job_t* job, const QVPreparedJob& prepared) {
 
 // Decodes a picture with `decode` and prints it as one page fitted into the
 // imageable area.
-bool PrintPicture(pappl_job_t* job, pappl_device_t* device, QVPrinterApp& app, QVDocumentKind kind,
-                  std::string (*decode)(FILE*, const QVImageLimits&, QVGrayImage&)) {
+bool PrintPicture(pappl_job_t* job, pappl_device_t* device, PrinterApp& app, DocumentKind kind,
+                  std::string (*decode)(FILE*, const ImageLimits&, GrayImage&)) {
   // 1. Settings, then the whole picture decoded before anything is sent.
   pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 1, false);
-  QVPreparedJob prepared;
-  const bool ready = QVPrepareJob(app, job, options, prepared);
+  PreparedJob prepared;
+  const bool ready = PrepareJob(app, job, options, prepared);
   papplJobDeletePrintOptions(options);
   if (!ready) {
     return false;
@@ -166,7 +167,7 @@ bool PrintPicture(pappl_job_t* job, pappl_device_t* device, QVPrinterApp& app, Q
     return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job's document cannot be read.");
   }
   fd.fd = -1;
-  QVGrayImage image;
+  GrayImage image;
   const std::string problem = decode(file, PictureLimits(job, prepared), image);
   std::fclose(file);
   if (!problem.empty()) {
@@ -174,15 +175,15 @@ bool PrintPicture(pappl_job_t* job, pappl_device_t* device, QVPrinterApp& app, Q
   }
 
   // 2. One page, the picture fitted into the imageable area.
-  QVJobPassPipe pass;
+  JobPassPipe pass;
   if (!pass.start(prepared, device, job)) {
     return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
   }
-  QVPostScriptImageWriter writer(pass.input());
+  PostScriptImageWriter writer(pass.input());
   writer.begin(prepared.title, prepared.featureCode);
   writer.beginPage(prepared.pageWidth, prepared.pageLength,
-                   QVFitImage(image.width, image.height, prepared.areaX, prepared.areaY,
-                              prepared.areaWidth, prepared.areaHeight),
+                   FitImage(image.width, image.height, prepared.areaX, prepared.areaY,
+                            prepared.areaWidth, prepared.areaHeight),
                    image.width, image.height, 8);
   for (int y = 0; y < image.height; ++y) {
     if (y % 64 == 0 && papplJobIsCanceled(job)) {
@@ -202,9 +203,9 @@ bool PrintPicture(pappl_job_t* job, pappl_device_t* device, QVPrinterApp& app, Q
 
 // The state of one raster job between its callbacks.
 struct RasterJob {
-  QVPreparedJob prepared;
-  QVJobPassPipe pass;
-  std::unique_ptr<QVPostScriptImageWriter> writer;
+  PreparedJob prepared;
+  JobPassPipe pass;
+  std::unique_ptr<PostScriptImageWriter> writer;
   // The bytes of a line PAPPL hands over, and of an image row.
   unsigned lineBytes = 0;
   std::vector<unsigned char> row;
@@ -214,29 +215,29 @@ struct RasterJob {
 
 }  // namespace
 
-bool QVPrintPostScriptFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  QVPrinterApp& app = *AppOf(job);
-  QVPreparedJob prepared;
-  if (!QVPrepareJob(app, job, options, prepared)) {
+bool PrintPostScriptFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+  PrinterApp& app = *AppOf(job);
+  PreparedJob prepared;
+  if (!PrepareJob(app, job, options, prepared)) {
     return false;
   }
-  FdCloser document{OpenDocument(app, job, QVDocumentKind::kPostScript)};
+  FdCloser document{OpenDocument(app, job, DocumentKind::kPostScript)};
   return document.fd >= 0 && PassPostScript(job, prepared, document.fd, device);
 }
 
-bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
-  QVPrinterApp& app = *static_cast<QVPrinterApp*>(data);
+bool FilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
+  PrinterApp& app = *static_cast<PrinterApp*>(data);
 
   // 1. Settings and document first: nothing reaches the device before both
   //    are sound.
   pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
-  QVPreparedJob prepared;
-  const bool ready = QVPrepareJob(app, job, options, prepared);
+  PreparedJob prepared;
+  const bool ready = PrepareJob(app, job, options, prepared);
   papplJobDeletePrintOptions(options);
   if (!ready) {
     return false;
   }
-  FdCloser pdf{OpenDocument(app, job, QVDocumentKind::kPdf)};
+  FdCloser pdf{OpenDocument(app, job, DocumentKind::kPdf)};
   if (pdf.fd < 0) {
     return false;
   }
@@ -245,7 +246,7 @@ bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
   char ps_name[1024];
   FdCloser ps{papplJobOpenFile(job, ps_name, sizeof(ps_name), nullptr, "ps", "w")};
   if (ps.fd < 0) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "No room for the converted document.");
+    FailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "No room for the converted document.");
     return false;
   }
   const std::vector<std::string> argv{app.pdfConverter,
@@ -264,7 +265,7 @@ bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
     command.insert(command.begin() + 1, pages.begin(), pages.end());
   }
   const std::string failure =
-      QVRunBoundedChild(command, ps.fd, app.converterLimits, JobCanceled, job);
+      RunBoundedChild(command, ps.fd, app.converterLimits, JobCanceled, job);
   bool printed = false;
   if (!failure.empty()) {
     printed = StopJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
@@ -284,28 +285,27 @@ bool QVFilterPdf(pappl_job_t* job, pappl_device_t* device, void* data) {
   return printed;
 }
 
-bool QVFilterJpeg(pappl_job_t* job, pappl_device_t* device, void* data) {
-  return PrintPicture(job, device, *static_cast<QVPrinterApp*>(data), QVDocumentKind::kJpeg,
-                      QVDecodeJpeg);
+bool FilterJpeg(pappl_job_t* job, pappl_device_t* device, void* data) {
+  return PrintPicture(job, device, *static_cast<PrinterApp*>(data), DocumentKind::kJpeg,
+                      DecodeJpeg);
 }
 
-bool QVFilterPng(pappl_job_t* job, pappl_device_t* device, void* data) {
-  return PrintPicture(job, device, *static_cast<QVPrinterApp*>(data), QVDocumentKind::kPng,
-                      QVDecodePng);
+bool FilterPng(pappl_job_t* job, pappl_device_t* device, void* data) {
+  return PrintPicture(job, device, *static_cast<PrinterApp*>(data), DocumentKind::kPng, DecodePng);
 }
 
-bool QVFilterText(pappl_job_t* job, pappl_device_t* device, void* data) {
-  QVPrinterApp& app = *static_cast<QVPrinterApp*>(data);
+bool FilterText(pappl_job_t* job, pappl_device_t* device, void* data) {
+  PrinterApp& app = *static_cast<PrinterApp*>(data);
 
   // 1. Settings and document.
   pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
-  QVPreparedJob prepared;
-  const bool ready = QVPrepareJob(app, job, options, prepared);
+  PreparedJob prepared;
+  const bool ready = PrepareJob(app, job, options, prepared);
   papplJobDeletePrintOptions(options);
   if (!ready) {
     return false;
   }
-  FdCloser fd{OpenDocument(app, job, QVDocumentKind::kText)};
+  FdCloser fd{OpenDocument(app, job, DocumentKind::kText)};
   if (fd.fd < 0) {
     return false;
   }
@@ -316,15 +316,15 @@ bool QVFilterText(pappl_job_t* job, pappl_device_t* device, void* data) {
   fd.fd = -1;
 
   // 2. The text laid out as it is read, through the job pass.
-  QVJobPassPipe pass;
+  JobPassPipe pass;
   if (!pass.start(prepared, device, job)) {
     std::fclose(file);
     return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
   }
-  const QVTextPage page{prepared.pageWidth, prepared.pageLength, prepared.areaX,
-                        prepared.areaY,     prepared.areaWidth,  prepared.areaHeight};
-  const int pages = QVWriteTextDocument(file, pass.input(), page, prepared.title,
-                                        prepared.featureCode, JobCanceled, job);
+  const TextPage page{prepared.pageWidth, prepared.pageLength, prepared.areaX,
+                      prepared.areaY,     prepared.areaWidth,  prepared.areaHeight};
+  const int pages = WriteTextDocument(file, pass.input(), page, prepared.title,
+                                      prepared.featureCode, JobCanceled, job);
   std::fclose(file);
   if (!pass.finish() || pages < 0) {
     return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "Writing the job to the printer failed.");
@@ -333,9 +333,9 @@ bool QVFilterText(pappl_job_t* job, pappl_device_t* device, void* data) {
   return true;
 }
 
-bool QVRasterStartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   auto raster = std::make_unique<RasterJob>();
-  if (!QVPrepareJob(*AppOf(job), job, options, raster->prepared)) {
+  if (!PrepareJob(*AppOf(job), job, options, raster->prepared)) {
     return false;
   }
   // The job pass starts with the first page PAPPL accepts, so a job whose
@@ -345,8 +345,8 @@ bool QVRasterStartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_devic
   return true;
 }
 
-bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
-                       unsigned page) {
+bool RasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
+                     unsigned page) {
   (void)page;
   auto* raster = static_cast<RasterJob*>(papplJobGetData(job));
   if (raster == nullptr) {
@@ -355,26 +355,26 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   // The lines PAPPL hands over are the page's as sent, which its header
   // describes; the printer's header in `options` says 8-bit gray even for a
   // 1-bit page.
-  const cups_page_header2_t* sent = QVLastRasterHeader();
+  const cups_page_header2_t* sent = LastRasterHeader();
   const auto& header = sent != nullptr ? *sent : options->header;
   if (header.cupsBitsPerPixel != 8 && header.cupsBitsPerPixel != 1) {
-    QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
-              "Only gray raster pages can be printed.");
+    FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+            "Only gray raster pages can be printed.");
     return false;
   }
   // No paper needs more samples than a 200-inch page at 1200 dpi; more would
   // not even fit the image operator's integers.
   constexpr unsigned kMaxRasterSamples = 240000;
   if (header.cupsWidth > kMaxRasterSamples || header.cupsHeight > kMaxRasterSamples) {
-    QVFailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
-              "The raster page is larger than any paper the printer takes.");
+    FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+            "The raster page is larger than any paper the printer takes.");
     return false;
   }
   // A line shorter than its samples cannot be printed as sent.
   const unsigned row_bytes = (header.cupsWidth * header.cupsBitsPerPixel + 7) / 8;
   if (header.cupsBytesPerLine < row_bytes) {
-    QVFailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
-              "The raster page's lines are shorter than its width.");
+    FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+            "The raster page's lines are shorter than its width.");
     return false;
   }
   // The raster covers the whole page, its first line at the top. A page size
@@ -386,7 +386,7 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
     if (!raster->pass.start(raster->prepared, device, job)) {
       return StopJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job pass cannot be started.");
     }
-    raster->writer = std::make_unique<QVPostScriptImageWriter>(raster->pass.input());
+    raster->writer = std::make_unique<PostScriptImageWriter>(raster->pass.input());
     raster->writer->begin(raster->prepared.title, raster->prepared.featureCode);
   }
   const double width = page_size(header.PageSize[0], raster->prepared.pageWidth);
@@ -394,14 +394,14 @@ bool QVRasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   raster->lineBytes = header.cupsBytesPerLine;
   raster->row.assign(row_bytes, 0);
   raster->invert = header.cupsBitsPerPixel == 1 && header.cupsColorSpace != CUPS_CSPACE_K;
-  raster->writer->beginPage(width, length, QVImagePlacement{0, 0, width, length},
+  raster->writer->beginPage(width, length, ImagePlacement{0, 0, width, length},
                             static_cast<int>(header.cupsWidth), static_cast<int>(header.cupsHeight),
                             static_cast<int>(header.cupsBitsPerPixel));
   return true;
 }
 
-bool QVRasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
-                       unsigned y, const unsigned char* line) {
+bool RasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
+                     unsigned y, const unsigned char* line) {
   (void)options;
   (void)device;
   (void)y;
@@ -421,8 +421,8 @@ bool QVRasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
   return true;
 }
 
-bool QVRasterEndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
-                     unsigned page) {
+bool RasterEndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
+                   unsigned page) {
   (void)options;
   (void)device;
   (void)page;
@@ -436,12 +436,12 @@ bool QVRasterEndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   return true;
 }
 
-bool QVRasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   (void)options;
   (void)device;
   std::unique_ptr<RasterJob> raster(static_cast<RasterJob*>(papplJobGetData(job)));
   papplJobSetData(job, nullptr);
-  QVForgetRasterHeader();
+  ForgetRasterHeader();
   if (!raster) {
     return papplJobIsCanceled(job);
   }
@@ -456,3 +456,5 @@ bool QVRasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   }
   return true;
 }
+
+}  // namespace qv

@@ -12,15 +12,17 @@
 #include "printer-app/job-options.h"
 #include "printer-app/printer-app.h"
 
-pappl_pr_driver_t qv_drivers[2] = {
-    {kQVDriver770, "TALVERIN 770", "MFG:TALVERIN;MDL:770;CMD:PJL,POSTSCRIPT;", nullptr},
-    {kQVDriver750, "TALVERIN 750", "MFG:TALVERIN;MDL:750;CMD:PJL,POSTSCRIPT;", nullptr},
+namespace qv {
+
+pappl_pr_driver_t drivers[2] = {
+    {kDriver770, "TALVERIN 770", "MFG:TALVERIN;MDL:770;CMD:PJL,POSTSCRIPT;", nullptr},
+    {kDriver750, "TALVERIN 750", "MFG:TALVERIN;MDL:750;CMD:PJL,POSTSCRIPT;", nullptr},
 };
 
 namespace {
 
 // The media description of one paper size loaded in `source`.
-pappl_media_col_t MediaCol(const QVPaperSize& size, const char* source, const char* type) {
+pappl_media_col_t MediaCol(const PaperSize& size, const char* source, const char* type) {
   pappl_media_col_t col{};
   col.size_width = size.width;
   col.size_length = size.length;
@@ -37,12 +39,12 @@ pappl_media_col_t MediaCol(const QVPaperSize& size, const char* source, const ch
 // The capability attributes PAPPL has no field for: every finishing the
 // finisher can do, PIN printing, account and user identification, proof
 // printing, and the vendor attributes of the document box.
-ipp_t* ExtraAttributes(const QVPpdModel& model) {
+ipp_t* ExtraAttributes(const PpdModel& model) {
   ipp_t* attrs = ippNew();
 
   // 1. Finishings, with one finishing-col-database entry each.
   std::vector<int> values{IPP_FINISHINGS_NONE};
-  for (const QVFinishingChoice& finishing : model.finishings) {
+  for (const FinishingChoice& finishing : model.finishings) {
     values.push_back(finishing.ippEnum);
   }
   ippAddIntegers(attrs, IPP_TAG_PRINTER, IPP_TAG_ENUM, "finishings-supported",
@@ -66,7 +68,7 @@ ipp_t* ExtraAttributes(const QVPpdModel& model) {
 
   // 2. PIN printing: digits, as many as the device's password field takes.
   ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "job-password-supported",
-                static_cast<int>(kQVPinMaxLength));
+                static_cast<int>(kPinMaxLength));
   ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-password-encryption-supported",
                nullptr, "none");
   ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-password-repertoire-supported",
@@ -168,20 +170,20 @@ bool UpdateStatus(pappl_printer_t* printer) {
 
 }  // namespace
 
-bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const char* device_uri,
-                      const char* device_id, pappl_pr_driver_data_t* data, ipp_t** driver_attrs,
-                      void* cbdata) {
+bool DriverCallback(pappl_system_t* system, const char* driver_name, const char* device_uri,
+                    const char* device_id, pappl_pr_driver_data_t* data, ipp_t** driver_attrs,
+                    void* cbdata) {
   (void)device_id;
-  auto* app = static_cast<QVPrinterApp*>(cbdata);
-  const QVPpdModel& model = app->model;
-  const bool is770 = std::strcmp(driver_name, kQVDriver770) == 0;
-  if (!is770 && std::strcmp(driver_name, kQVDriver750) != 0) {
+  auto* app = static_cast<PrinterApp*>(cbdata);
+  const PpdModel& model = app->model;
+  const bool is770 = std::strcmp(driver_name, kDriver770) == 0;
+  if (!is770 && std::strcmp(driver_name, kDriver750) != 0) {
     papplLog(system, PAPPL_LOGLEVEL_ERROR, "Unknown driver '%s'.", driver_name);
     return false;
   }
   // Every printer is made through here: from the web interface, IPP, the
   // command line and the saved state.
-  if (std::string why; !QVDeviceUriAllowed(app->fileDeviceFolder, device_uri, why)) {
+  if (std::string why; !DeviceUriAllowed(app->fileDeviceFolder, device_uri, why)) {
     papplLog(system, PAPPL_LOGLEVEL_ERROR, "Refusing the device: %s.", why.c_str());
     return false;
   }
@@ -190,12 +192,12 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
   //    PostScript images.
   data->extension = app;
   data->format = "application/postscript";
-  data->printfile_cb = QVPrintPostScriptFile;
-  data->rstartjob_cb = QVRasterStartJob;
-  data->rstartpage_cb = QVRasterStartPage;
-  data->rwriteline_cb = QVRasterWriteLine;
-  data->rendpage_cb = QVRasterEndPage;
-  data->rendjob_cb = QVRasterEndJob;
+  data->printfile_cb = PrintPostScriptFile;
+  data->rstartjob_cb = RasterStartJob;
+  data->rstartpage_cb = RasterStartPage;
+  data->rwriteline_cb = RasterWriteLine;
+  data->rendpage_cb = RasterEndPage;
+  data->rendjob_cb = RasterEndJob;
   data->status_cb = UpdateStatus;
   data->identify_cb = Identify;
   data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
@@ -233,7 +235,7 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
     data->sides_default = PAPPL_SIDES_TWO_SIDED_SHORT_EDGE;
   }
   data->finishings = PAPPL_FINISHINGS_NONE;
-  for (const QVFinishingChoice& finishing : model.finishings) {
+  for (const FinishingChoice& finishing : model.finishings) {
     if (finishing.ippEnum == IPP_FINISHINGS_STAPLE) {
       data->finishings |= PAPPL_FINISHINGS_STAPLE;
     } else if (finishing.ippEnum == IPP_FINISHINGS_PUNCH) {
@@ -243,7 +245,7 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
 
   // 4. Media: the PPD's sizes with their margins, custom sizes, trays, types.
   data->num_media = 0;
-  for (const QVPaperSize& size : model.sizes) {
+  for (const PaperSize& size : model.sizes) {
     if (data->num_media < PAPPL_MAX_MEDIA - 2) {
       data->media[data->num_media++] = size.pwgName.c_str();
     }
@@ -252,18 +254,18 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
     data->media[data->num_media++] = app->customMinName;
     data->media[data->num_media++] = app->customMaxName;
   }
-  const QVPaperSize& default_size = model.sizes[static_cast<std::size_t>(model.defaultSize)];
+  const PaperSize& default_size = model.sizes[static_cast<std::size_t>(model.defaultSize)];
   data->left_right = default_size.left;
   data->bottom_top = default_size.bottom;
   data->num_source = 0;
-  for (const QVKeywordChoice& source : model.sources) {
+  for (const KeywordChoice& source : model.sources) {
     // PAPPL offers "auto" by itself.
     if (data->num_source < PAPPL_MAX_SOURCE && source.ippKeyword != "auto") {
       data->source[data->num_source++] = source.ippKeyword.c_str();
     }
   }
   data->num_type = 0;
-  for (const QVKeywordChoice& type : model.types) {
+  for (const KeywordChoice& type : model.types) {
     if (data->num_type < PAPPL_MAX_TYPE) {
       data->type[data->num_type++] = type.ippKeyword.c_str();
     }
@@ -285,7 +287,7 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
 
   // 5. Output bins.
   data->num_bin = 0;
-  for (const QVKeywordChoice& bin : model.bins) {
+  for (const KeywordChoice& bin : model.bins) {
     if (data->num_bin < PAPPL_MAX_BIN) {
       data->bin[data->num_bin++] = bin.ippKeyword.c_str();
     }
@@ -296,21 +298,23 @@ bool QVDriverCallback(pappl_system_t* system, const char* driver_name, const cha
   // 6. The document box as vendor attributes, and what IPP has fields for
   //    but PAPPL does not.
   data->num_vendor = 3;
-  data->vendor[0] = kQVBoxNumber;
-  data->vendor[1] = kQVBoxFileName;
-  data->vendor[2] = kQVStoreAndPrint;
+  data->vendor[0] = kBoxNumber;
+  data->vendor[1] = kBoxFileName;
+  data->vendor[2] = kStoreAndPrint;
   *driver_attrs = ExtraAttributes(model);
-  ippAddBoolean(*driver_attrs, IPP_TAG_PRINTER, kQVReplaceMarker, 1);
+  ippAddBoolean(*driver_attrs, IPP_TAG_PRINTER, kReplaceMarker, 1);
   return true;
 }
 
-const char* QVAutoAddCallback(const char* device_info, const char* device_uri,
-                              const char* device_id, void* data) {
+const char* AutoAddCallback(const char* device_info, const char* device_uri, const char* device_id,
+                            void* data) {
   (void)device_info;
   (void)device_uri;
   (void)data;
   if (device_id == nullptr || std::strstr(device_id, "MFG:TALVERIN;") == nullptr) {
     return nullptr;
   }
-  return std::strstr(device_id, "MDL:750;") != nullptr ? kQVDriver750 : kQVDriver770;
+  return std::strstr(device_id, "MDL:750;") != nullptr ? kDriver750 : kDriver770;
 }
+
+}  // namespace qv

@@ -7,6 +7,8 @@
 
 #include "filter/line-reader.h"
 
+namespace qv {
+
 namespace {
 
 constexpr std::size_t kLineSize = 1024;
@@ -28,7 +30,7 @@ enum class Section {
 
 }  // namespace
 
-std::string QVFeatureCode(ppd_file_t* ppd) {
+std::string FeatureCode(ppd_file_t* ppd) {
   std::string code;
   for (ppd_section_t section : {PPD_ORDER_DOCUMENT, PPD_ORDER_ANY}) {
     if (char* text = ppdEmitString(ppd, section, 0.0f); text != nullptr) {
@@ -39,7 +41,7 @@ std::string QVFeatureCode(ppd_file_t* ppd) {
   return code;
 }
 
-std::string QVCopiesCode(int copies) {
+std::string CopiesCode(int copies) {
   if (copies <= 1) {
     return {};
   }
@@ -48,7 +50,7 @@ std::string QVCopiesCode(int copies) {
          ">>setpagedevice\n%%EndNonPPDFeature\n";
 }
 
-bool QVInsertFeatureCode(QVInputStream& input, FILE* out, const std::string& code) {
+bool InsertFeatureCode(InputStream& input, FILE* out, const std::string& code) {
   char line[kLineSize];
   std::size_t length = 0;
   Section section = Section::kPjl;
@@ -126,3 +128,5 @@ bool QVInsertFeatureCode(QVInputStream& input, FILE* out, const std::string& cod
   }
   return std::ferror(out) == 0;
 }
+
+}  // namespace qv

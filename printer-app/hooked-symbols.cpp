@@ -4,9 +4,11 @@
 
 #include <dlfcn.h>
 
-std::string QVResolveHookedSymbols(std::span<QVHookedSymbol> symbols) {
+namespace qv {
+
+std::string ResolveHookedSymbols(std::span<HookedSymbol> symbols) {
   std::string missing;
-  for (QVHookedSymbol& symbol : symbols) {
+  for (HookedSymbol& symbol : symbols) {
     *symbol.original = dlsym(RTLD_NEXT, symbol.name);
     if (*symbol.original == nullptr) {
       missing += (missing.empty() ? "" : ", ") + std::string(symbol.name);
@@ -14,3 +16,5 @@ std::string QVResolveHookedSymbols(std::span<QVHookedSymbol> symbols) {
   }
   return missing;
 }
+
+}  // namespace qv

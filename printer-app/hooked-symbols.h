@@ -5,9 +5,11 @@
 #include <span>
 #include <string>
 
+namespace qv {
+
 // One function the executable defines in place of a library's: its name and
 // where to keep the library's own definition.
-struct QVHookedSymbol {
+struct HookedSymbol {
   const char* name;
   void** original;
 };
@@ -15,4 +17,6 @@ struct QVHookedSymbol {
 // Finds, for each symbol, the next definition after the calling executable's
 // own and stores it. Returns the empty string, or the names not found
 // (comma-separated); their slots are left null.
-std::string QVResolveHookedSymbols(std::span<QVHookedSymbol> symbols);
+std::string ResolveHookedSymbols(std::span<HookedSymbol> symbols);
+
+}  // namespace qv

@@ -10,20 +10,22 @@
 #include <cstdint>
 #include <cstring>
 
+namespace qv {
+
 namespace {
 
 // Rows between two looks at the cancel flag.
 constexpr int kCancelCheckRows = 32;
 
 // Whether the decode is to stop.
-bool Canceled(const QVImageLimits& limits) {
+bool Canceled(const ImageLimits& limits) {
   return limits.canceled != nullptr && limits.canceled(limits.cancelData);
 }
 
 // How many samples of a `width` x `height` picture become one of the image:
 // the largest whole factor that still leaves, in the direction that limits
 // the picture's size on the page, at least the target's samples.
-int ReductionFactor(int width, int height, const QVImageLimits& limits) {
+int ReductionFactor(int width, int height, const ImageLimits& limits) {
   if (limits.targetWidth <= 0 || limits.targetHeight <= 0) {
     return 1;
   }
@@ -32,7 +34,7 @@ int ReductionFactor(int width, int height, const QVImageLimits& limits) {
 
 // Why a picture of this size is refused before decoding, or the empty string.
 std::string CheckSize(const char* kind, long long width, long long height, long long channels,
-                      const QVImageLimits& limits) {
+                      const ImageLimits& limits) {
   if (width < 1 || height < 1) {
     return std::string("The ") + kind + " picture has no pixels.";
   }
@@ -52,7 +54,7 @@ std::string CheckSize(const char* kind, long long width, long long height, long 
 // `rowsInBlock` of them.
 class RowReducer {
  public:
-  void start(int width, int height, int factor, QVGrayImage& image) {
+  void start(int width, int height, int factor, GrayImage& image) {
     width_ = width;
     height_ = height;
     factor_ = factor;
@@ -99,7 +101,7 @@ class RowReducer {
   int rowsInBlock_ = 0;
   int rowsSeen_ = 0;
   int rowsDone_ = 0;
-  QVGrayImage* image_ = nullptr;
+  GrayImage* image_ = nullptr;
   std::vector<std::uint32_t> sums_;
   std::vector<std::uint32_t> counts_;
 };
@@ -128,7 +130,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::string QVDecodeJpeg(FILE* file, const QVImageLimits& limits, QVGrayImage& image) {
+std::string DecodeJpeg(FILE* file, const ImageLimits& limits, GrayImage& image) {
   // Everything that lives across the jump is made before it.
   jpeg_decompress_struct info;
   JpegError error;
@@ -175,7 +177,7 @@ std::string QVDecodeJpeg(FILE* file, const QVImageLimits& limits, QVGrayImage& i
   while (info.output_scanline < info.output_height) {
     if (info.output_scanline % kCancelCheckRows == 0 && Canceled(limits)) {
       jpeg_destroy_decompress(&info);
-      return kQVDecodeCanceled;
+      return kDecodeCanceled;
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_read_scanlines(&info, rows, 1);
@@ -186,7 +188,7 @@ std::string QVDecodeJpeg(FILE* file, const QVImageLimits& limits, QVGrayImage& i
   return {};
 }
 
-std::string QVDecodePng(FILE* file, const QVImageLimits& limits, QVGrayImage& image) {
+std::string DecodePng(FILE* file, const ImageLimits& limits, GrayImage& image) {
   // Everything that lives across the jump is made before it.
   PngError error;
   RowReducer reducer;
@@ -257,7 +259,7 @@ std::string QVDecodePng(FILE* file, const QVImageLimits& limits, QVGrayImage& im
     for (int y = 0; y < height; ++y) {
       if (y % kCancelCheckRows == 0 && Canceled(limits)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return kQVDecodeCanceled;
+        return kDecodeCanceled;
       }
       unsigned char* target =
           passes > 1 ? whole.data() + row_bytes * static_cast<std::size_t>(y) : row.data();
@@ -277,3 +279,5 @@ std::string QVDecodePng(FILE* file, const QVImageLimits& limits, QVGrayImage& im
   png_destroy_read_struct(&png, &info, nullptr);
   return {};
 }
+
+}  // namespace qv

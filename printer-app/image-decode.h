@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 // A decoded gray picture, 8 bits a sample, 0 black.
-struct QVGrayImage {
+struct GrayImage {
   int width = 0;
   int height = 0;
   std::vector<unsigned char> pixels;
@@ -20,7 +22,7 @@ struct QVGrayImage {
 // than `targetWidth` x `targetHeight` (the samples its place on the page holds
 // at the device's resolution) is reduced while it is read, so the decoded
 // image never needs more than about that many samples.
-struct QVImageLimits {
+struct ImageLimits {
   int maxWidth = 16384;
   int maxHeight = 16384;
   std::size_t maxBytes = 256u << 20;
@@ -34,10 +36,12 @@ struct QVImageLimits {
 
 // The result of a decode: the empty string, or why there is no image. A decode
 // stopped by `canceled` says "canceled".
-inline constexpr char kQVDecodeCanceled[] = "canceled";
+inline constexpr char kDecodeCanceled[] = "canceled";
 
 // Decodes the JPEG picture in `file`.
-std::string QVDecodeJpeg(FILE* file, const QVImageLimits& limits, QVGrayImage& image);
+std::string DecodeJpeg(FILE* file, const ImageLimits& limits, GrayImage& image);
 
 // Decodes the PNG picture in `file`; transparent parts are white.
-std::string QVDecodePng(FILE* file, const QVImageLimits& limits, QVGrayImage& image);
+std::string DecodePng(FILE* file, const ImageLimits& limits, GrayImage& image);
+
+}  // namespace qv

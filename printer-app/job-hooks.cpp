@@ -26,7 +26,7 @@
 namespace {
 
 // The originals of the hooked functions, found once at start-up and never
-// null once QVResolveJobHooks has succeeded. PAPPL's private functions have
+// null once ResolveJobHooks has succeeded. PAPPL's private functions have
 // no header: their prototypes are PAPPL 1.3.1's.
 struct Originals {
   void (*logAttributes)(pappl_client_t*, const char*, ipp_t*, bool) = nullptr;
@@ -120,7 +120,7 @@ class PrinterTurns {
 PrinterTurns g_turns;
 
 // The application whose PIN store the hooks fill; set once at start-up.
-QVPrinterApp* g_app = nullptr;
+qv::PrinterApp* g_app = nullptr;
 
 // The PIN of the request this client thread is handling, between the
 // validation of the request and the creation of its job.
@@ -129,7 +129,7 @@ struct PendingPin {
   std::string pin;
   void clear() {
     request = nullptr;
-    QVWipe(pin);
+    qv::Wipe(pin);
   }
 };
 thread_local PendingPin t_pending;
@@ -285,15 +285,15 @@ bool TakePin(pappl_client_t* client, ipp_t* request) {
             (method ? method : "?") + "\": the device checks the PIN itself.";
   } else if (!PinText(password, pin)) {
     error = "The job-password is not a single string.";
-  } else if (auto bad = QVCheckPin(pin)) {
+  } else if (auto bad = qv::CheckPin(pin)) {
     error = *bad;
-  } else if (std::string field = QVCheckJobPassword(pin.c_str(), method); !field.empty()) {
+  } else if (std::string field = qv::CheckJobPassword(pin.c_str(), method); !field.empty()) {
     error = field;
   }
   DeleteAll(request, "job-password");
   DeleteAll(request, "job-password-encryption");
   if (!error.empty()) {
-    QVWipe(pin);
+    qv::Wipe(pin);
     papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s", error.c_str());
     return false;
   }
@@ -301,7 +301,7 @@ bool TakePin(pappl_client_t* client, ipp_t* request) {
   // 2. Keep it for the job made from this request, and mark the job.
   t_pending.request = request;
   t_pending.pin = std::move(pin);
-  ippAddBoolean(request, IPP_TAG_JOB, kQVPinJobAttribute, 1);
+  ippAddBoolean(request, IPP_TAG_JOB, qv::kPinJobAttribute, 1);
   return true;
 }
 
@@ -330,7 +330,7 @@ struct CopyFilter {
 };
 int SkipMarker(void* context, ipp_t* dst, ipp_attribute_t* attr) {
   const char* name = ippGetName(attr);
-  if (name != nullptr && std::strcmp(name, kQVReplaceMarker) == 0) {
+  if (name != nullptr && std::strcmp(name, qv::kReplaceMarker) == 0) {
     return 0;
   }
   auto* filter = static_cast<CopyFilter*>(context);
@@ -364,12 +364,14 @@ pappl_job_t* OldestPendingJob(pappl_printer_t* printer) {
 
 }  // namespace
 
-void QVInstallJobHooks(QVPrinterApp* app) {
+namespace qv {
+
+void InstallJobHooks(PrinterApp* app) {
   g_app = app;
 }
 
-std::string QVResolveJobHooks() {
-  QVHookedSymbol symbols[] = {
+std::string ResolveJobHooks() {
+  HookedSymbol symbols[] = {
       {"_papplLogAttributes", reinterpret_cast<void**>(&g_real.logAttributes)},
       {"_papplJobValidateDocumentAttributes",
        reinterpret_cast<void**>(&g_real.validateDocumentAttributes)},
@@ -383,7 +385,7 @@ std::string QVResolveJobHooks() {
       {"avahi_service_browser_new", reinterpret_cast<void**>(&g_real.serviceBrowserNew)},
       {"avahi_service_resolver_new", reinterpret_cast<void**>(&g_real.serviceResolverNew)},
   };
-  const std::string missing = QVResolveHookedSymbols(symbols);
+  const std::string missing = ResolveHookedSymbols(symbols);
   if (missing.empty()) {
     return {};
   }
@@ -391,14 +393,18 @@ std::string QVResolveJobHooks() {
          ", which the application steps into; it works with PAPPL 1.3.1 only.";
 }
 
-void QVStopStartingJobs() {
+void StopStartingJobs() {
   g_turns.stop();
 }
 
-bool QVWaitForIdlePrinters(int milliseconds) {
+bool WaitForIdlePrinters(int milliseconds) {
   return g_turns.waitIdle(milliseconds);
 }
 
+}  // namespace qv
+
+// The replacements keep the names and C linkage of the functions they replace:
+// the dynamic linker binds PAPPL's calls to them by symbol name.
 extern "C" {
 
 // PAPPL's log of a request's or response's attributes, which at the debug
@@ -434,7 +440,7 @@ bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
   t_pending.clear();
   if (request != nullptr) {
     // 1. A client never sets the PIN marker itself.
-    DeleteAll(request, kQVPinJobAttribute);
+    DeleteAll(request, qv::kPinJobAttribute);
     const ipp_op_t op = ippGetOperation(request);
     const bool adds_document = op == IPP_OP_SEND_DOCUMENT || op == IPP_OP_SEND_URI;
     if (adds_document && !RefusePinForDocument(client, request)) {
@@ -454,7 +460,7 @@ bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
     if (!adds_document && g_app != nullptr) {
       const bool pin_job = t_pending.request == request;
       if (auto problem =
-              QVCheckJobRequest(g_app->model, papplClientGetPrinter(client), request, pin_job)) {
+              qv::CheckJobRequest(g_app->model, papplClientGetPrinter(client), request, pin_job)) {
         t_pending.clear();
         papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s",
                               problem->c_str());
@@ -585,7 +591,7 @@ void papplJobCancel(pappl_job_t* job) {
     std::optional<std::string> pin =
         g_app->secrets.take(papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job));
     if (pin) {
-      QVWipe(*pin);
+      qv::Wipe(*pin);
       papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Cancelled before printing: its PIN is erased.");
     }
   }
@@ -596,7 +602,7 @@ void papplJobCancel(pappl_job_t* job) {
 // of the same name instead of following them.
 int ippCopyAttributes(ipp_t* dst, ipp_t* src, int quickcopy, ipp_copycb_t cb, void* context) {
   if (dst == nullptr || src == nullptr ||
-      ippFindAttribute(src, kQVReplaceMarker, IPP_TAG_BOOLEAN) == nullptr) {
+      ippFindAttribute(src, qv::kReplaceMarker, IPP_TAG_BOOLEAN) == nullptr) {
     return g_real.copyAttributes(dst, src, quickcopy, cb, context);
   }
   for (ipp_attribute_t* attr = ippFirstAttribute(src); attr != nullptr;
@@ -651,10 +657,14 @@ unsigned cupsRasterReadHeader2(cups_raster_t* r, cups_page_header2_t* h) {
 
 }  // extern "C"
 
-const cups_page_header2_t* QVLastRasterHeader() {
+namespace qv {
+
+const cups_page_header2_t* LastRasterHeader() {
   return t_raster_header_read ? &t_raster_header : nullptr;
 }
 
-void QVForgetRasterHeader() {
+void ForgetRasterHeader() {
   t_raster_header_read = false;
 }
+
+}  // namespace qv

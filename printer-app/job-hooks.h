@@ -6,7 +6,7 @@
 // things; the dynamic linker binds PAPPL's calls to them, and each does the
 // application's part and calls the original it found at start-up. The
 // prototypes of PAPPL's private functions are those of PAPPL 1.3.1, the only
-// version configure accepts; QVResolveJobHooks refuses to start the
+// version configure accepts; ResolveJobHooks refuses to start the
 // application when any of them is missing.
 //
 // - _papplJobValidateDocumentAttributes: refuses a document format the
@@ -40,7 +40,7 @@
 //   replace PAPPL's attributes of the same name;
 // - cupsRasterReadHeader2 (libcups): keeps, for the thread reading a raster
 //   document, the header of the page whose lines PAPPL then hands to the
-//   driver (see QVLastRasterHeader);
+//   driver (see LastRasterHeader);
 // - avahi_service_browser_new and avahi_service_resolver_new
 //   (libavahi-client): PAPPL calls them without checking that it has a
 //   connection to the Avahi daemon, and they abort the process without one
@@ -51,32 +51,36 @@
 
 #include <string>
 
-struct QVPrinterApp;
+namespace qv {
+
+struct PrinterApp;
 
 // The job attribute that records that a job was submitted with a PIN, so a
 // job whose PIN is gone (the application restarted) is not printed unheld.
-inline constexpr char kQVPinJobAttribute[] = "talverin-pin-job";
+inline constexpr char kPinJobAttribute[] = "talverin-pin-job";
 
 // Finds the original of every hooked function. Returns the empty string, or a
 // message naming the functions that are missing.
-std::string QVResolveJobHooks();
+std::string ResolveJobHooks();
 
 // The header of the last raster page read on the calling thread, or null.
 // PAPPL 1.3 hands the driver's raster callbacks the printer's page header
 // (8-bit gray) with the lines of the page as sent, which may be 1-bit: this
 // is what those lines hold. cupsRasterReadHeader2 (libcups) is hooked for it.
-const cups_page_header2_t* QVLastRasterHeader();
+const cups_page_header2_t* LastRasterHeader();
 
 // Forgets the calling thread's raster page header once its job has ended.
-void QVForgetRasterHeader();
+void ForgetRasterHeader();
 
 // Lets the hooks reach the application's PIN store.
-void QVInstallJobHooks(QVPrinterApp* app);
+void InstallJobHooks(PrinterApp* app);
 
 // From now on no job starts and no thread waiting for a printer touches
 // PAPPL's objects again: the application is stopping.
-void QVStopStartingJobs();
+void StopStartingJobs();
 
 // Waits up to `milliseconds` until no printer is processing a job. Returns
 // whether none is.
-bool QVWaitForIdlePrinters(int milliseconds);
+bool WaitForIdlePrinters(int milliseconds);
+
+}  // namespace qv

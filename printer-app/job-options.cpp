@@ -9,6 +9,8 @@
 #include "valuecodec/string-codec.h"
 #include "valuecodec/utf8-check.h"
 
+namespace qv {
+
 namespace {
 
 constexpr char kEntryPrefix[] = "talverin.printers.770.";
@@ -39,7 +41,7 @@ bool SetHandling(Handling& handling, const char* waitMode, const char* askedBy,
 }
 
 // Adds a PPD option's choice, refusing a second, different choice for it.
-bool SetPpdChoice(QVJobOptions& options, const std::string& option, const std::string& choice,
+bool SetPpdChoice(JobOptions& options, const std::string& option, const std::string& choice,
                   const char* askedBy, std::string& error) {
   if (const std::string* current = options.get(option); current != nullptr && *current != choice) {
     error = std::string("\"") + askedBy + "\" asks for two settings of the printer's " + option +
@@ -51,10 +53,10 @@ bool SetPpdChoice(QVJobOptions& options, const std::string& option, const std::s
 }
 
 // Maps media size, source and type onto PageSize, InputSlot and MediaType.
-bool MapMedia(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOptions& options,
+bool MapMedia(const PpdModel& model, const IppJobSettings& settings, JobOptions& options,
               std::string& error) {
   if (!settings.mediaSize.empty()) {
-    if (const QVPaperSize* size = QVFindPaperSize(model, settings.mediaSize); size != nullptr) {
+    if (const PaperSize* size = FindPaperSize(model, settings.mediaSize); size != nullptr) {
       options.set("PageSize", size->ppdName);
     } else if (settings.customWidth >= model.customMinWidth &&
                settings.customWidth <= model.customMaxWidth &&
@@ -71,7 +73,7 @@ bool MapMedia(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOp
     }
   }
   if (!settings.mediaSource.empty()) {
-    const QVKeywordChoice* source = QVFindKeyword(model.sources, settings.mediaSource);
+    const KeywordChoice* source = FindKeyword(model.sources, settings.mediaSource);
     if (source == nullptr) {
       error =
           "The media source \"" + settings.mediaSource + "\" is not one of the printer's trays.";
@@ -80,7 +82,7 @@ bool MapMedia(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOp
     options.set("InputSlot", source->ppdChoice);
   }
   if (!settings.mediaType.empty() && !model.types.empty()) {
-    const QVKeywordChoice* type = QVFindKeyword(model.types, settings.mediaType);
+    const KeywordChoice* type = FindKeyword(model.types, settings.mediaType);
     if (type == nullptr) {
       error = "The media type \"" + settings.mediaType + "\" is not one the printer takes.";
       return false;
@@ -92,9 +94,9 @@ bool MapMedia(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOp
 
 // Maps "sides" onto the two-sided option and, where the PPD's option is a
 // plain switch, the binding edge.
-bool MapSides(const QVPpdModel& model, const std::string& sides, QVJobOptions& options,
+bool MapSides(const PpdModel& model, const std::string& sides, JobOptions& options,
               std::string& error) {
-  const QVDuplexChoices& duplex = model.duplexChoices;
+  const DuplexChoices& duplex = model.duplexChoices;
   const bool long_edge = sides == "two-sided-long-edge";
   const bool short_edge = sides == "two-sided-short-edge";
   if (sides == "one-sided") {
@@ -117,17 +119,17 @@ bool MapSides(const QVPpdModel& model, const std::string& sides, QVJobOptions& o
 
 // Maps copies and their collation onto the collate option. The number of
 // copies itself is no PPD option: the feature code carries it.
-void MapCopies(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOptions& options) {
+void MapCopies(const PpdModel& model, const IppJobSettings& settings, JobOptions& options) {
   if (settings.copies > 1 && !model.collateOption.empty()) {
     options.set(model.collateOption, settings.collate ? "True" : "False");
   }
 }
 
 // Maps output bin, sides and finishings onto the finishing options.
-bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJobOptions& options,
+bool MapFinishing(const PpdModel& model, const IppJobSettings& settings, JobOptions& options,
                   std::string& error) {
   if (!settings.outputBin.empty()) {
-    const QVKeywordChoice* bin = QVFindKeyword(model.bins, settings.outputBin);
+    const KeywordChoice* bin = FindKeyword(model.bins, settings.outputBin);
     if (bin == nullptr) {
       error = "The output bin \"" + settings.outputBin + "\" is not one of the printer's trays.";
       return false;
@@ -141,8 +143,8 @@ bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJ
     if (value == IPP_FINISHINGS_NONE) {
       continue;
     }
-    const QVFinishingChoice* found = nullptr;
-    for (const QVFinishingChoice& finishing : model.finishings) {
+    const FinishingChoice* found = nullptr;
+    for (const FinishingChoice& finishing : model.finishings) {
       if (finishing.ippEnum == value) {
         found = &finishing;
         break;
@@ -163,7 +165,7 @@ bool MapFinishing(const QVPpdModel& model, const QVIppJobSettings& settings, QVJ
 // Checks the name a job is booked to: UTF-8 of at most the user name's width,
 // without control characters or double quotes (the PJL line quotes it).
 std::optional<std::string> CheckAccountingUser(const std::string& name) {
-  if (!QVIsValidUTF8(name)) {
+  if (!IsWellFormedUTF8(name)) {
     return std::string("is not UTF-8 text.");
   }
   std::size_t characters = 0;
@@ -184,7 +186,7 @@ std::optional<std::string> CheckAccountingUser(const std::string& name) {
 }
 
 // Maps the job's handling and identification onto the security settings.
-bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::string& error) {
+bool MapSecurity(const IppJobSettings& settings, JobOptions& options, std::string& error) {
   const std::string prefix = kEntryPrefix;
   Handling handling;
 
@@ -210,13 +212,13 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
     }
     // The device reads the box number as a plain decimal number.
     const std::string plain = std::to_string(std::stoul(number));
-    options.set(prefix + "boxNumber", QVMfpEncode(plain));
+    options.set(prefix + "boxNumber", MfpEncode(plain));
     std::string file_name = settings.boxFileName.value_or("");
-    if (auto bad = QVCheckEntryText(file_name, kBoxFileNameWidth, false)) {
+    if (auto bad = CheckEntryText(file_name, kBoxFileNameWidth, false)) {
       error = "The box file name " + *bad;
       return false;
     }
-    options.set(prefix + "boxFileName", QVMfpEncode(file_name));
+    options.set(prefix + "boxFileName", MfpEncode(file_name));
   } else if (settings.storeAndPrint) {
     error = "\"store-and-print\" needs a \"box-number\" to store the job in.";
     return false;
@@ -235,12 +237,12 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
   // An empty account asks for none: the device would count the job under an
   // empty section code.
   if (settings.accountId && !settings.accountId->empty()) {
-    if (auto bad = QVCheckEntryText(*settings.accountId, kSectionNameWidth, true)) {
+    if (auto bad = CheckEntryText(*settings.accountId, kSectionNameWidth, true)) {
       error = "The job-account-id " + *bad;
       return false;
     }
     options.set("QVSectionManagement", "True");
-    options.set(prefix + "sectionName", QVMfpEncode(*settings.accountId));
+    options.set(prefix + "sectionName", MfpEncode(*settings.accountId));
   }
   if (settings.accountingUserId) {
     // The name the device books the job to: the header's user name line,
@@ -258,7 +260,7 @@ bool MapSecurity(const QVIppJobSettings& settings, QVJobOptions& options, std::s
 
 }  // namespace
 
-void QVJobOptions::set(const std::string& name, const std::string& value) {
+void JobOptions::set(const std::string& name, const std::string& value) {
   for (auto& entry : entries_) {
     if (entry.first == name) {
       entry.second = value;
@@ -268,7 +270,7 @@ void QVJobOptions::set(const std::string& name, const std::string& value) {
   entries_.emplace_back(name, value);
 }
 
-const std::string* QVJobOptions::get(const std::string& name) const {
+const std::string* JobOptions::get(const std::string& name) const {
   for (const auto& entry : entries_) {
     if (entry.first == name) {
       return &entry.second;
@@ -277,7 +279,7 @@ const std::string* QVJobOptions::get(const std::string& name) const {
   return nullptr;
 }
 
-int QVJobOptions::toCups(cups_option_t** options) const {
+int JobOptions::toCups(cups_option_t** options) const {
   int count = 0;
   *options = nullptr;
   for (const auto& entry : entries_) {
@@ -286,9 +288,9 @@ int QVJobOptions::toCups(cups_option_t** options) const {
   return count;
 }
 
-std::optional<std::string> QVCheckEntryText(const std::string& text, std::size_t maxWidth,
-                                            bool asciiOnly) {
-  if (!QVIsValidUTF8(text)) {
+std::optional<std::string> CheckEntryText(const std::string& text, std::size_t maxWidth,
+                                          bool asciiOnly) {
+  if (!IsWellFormedUTF8(text)) {
     return std::string("is not UTF-8 text.");
   }
   std::size_t characters = 0;
@@ -313,17 +315,17 @@ std::optional<std::string> QVCheckEntryText(const std::string& text, std::size_t
   return std::nullopt;
 }
 
-std::optional<std::string> QVCheckPin(const std::string& pin) {
-  if (pin.empty() || pin.size() > kQVPinMaxLength ||
+std::optional<std::string> CheckPin(const std::string& pin) {
+  if (pin.empty() || pin.size() > kPinMaxLength ||
       pin.find_first_not_of("0123456789") != std::string::npos) {
-    return "The job-password must be 1 to " + std::to_string(kQVPinMaxLength) +
+    return "The job-password must be 1 to " + std::to_string(kPinMaxLength) +
            " digits: the printer's PIN field takes nothing else.";
   }
   return std::nullopt;
 }
 
-QVJobOptionsResult QVMapJobSettings(const QVPpdModel& model, const QVIppJobSettings& settings) {
-  QVJobOptionsResult result;
+JobOptionsResult MapJobSettings(const PpdModel& model, const IppJobSettings& settings) {
+  JobOptionsResult result;
   MapCopies(model, settings, result.options);
   if (MapMedia(model, settings, result.options, result.error) &&
       MapFinishing(model, settings, result.options, result.error)) {
@@ -331,3 +333,5 @@ QVJobOptionsResult QVMapJobSettings(const QVPpdModel& model, const QVIppJobSetti
   }
   return result;
 }
+
+}  // namespace qv

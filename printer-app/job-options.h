@@ -12,9 +12,11 @@
 
 #include "printer-app/ppd-model.h"
 
+namespace qv {
+
 // What a job asks for, as read from its IPP attributes and the printer's
 // defaults. Empty strings and absent values mean "not asked for".
-struct QVIppJobSettings {
+struct IppJobSettings {
   std::vector<int> finishings;
   std::string mediaSize;  // PWG name, "custom_..." included
   int customWidth = 0;    // hundredths of millimetres, for a custom size
@@ -37,7 +39,7 @@ struct QVIppJobSettings {
 };
 
 // Job options in order, as cupsParseOptions would return them.
-class QVJobOptions {
+class JobOptions {
  public:
   void set(const std::string& name, const std::string& value);
   const std::string* get(const std::string& name) const;
@@ -54,8 +56,8 @@ class QVJobOptions {
 // The outcome of mapping a job's settings: the options, or why the job cannot
 // be printed as asked (an unknown value, two finishings for one finisher, two
 // kinds of device-side job handling).
-struct QVJobOptionsResult {
-  QVJobOptions options;
+struct JobOptionsResult {
+  JobOptions options;
   std::string error;
   bool ok() const { return error.empty(); }
 };
@@ -68,18 +70,20 @@ struct QVJobOptionsResult {
 // to, which the header's user name line carries. Neither turns on the
 // device's user authentication: that needs the user's password, which IPP has
 // no attribute for.
-QVJobOptionsResult QVMapJobSettings(const QVPpdModel& model, const QVIppJobSettings& settings);
+JobOptionsResult MapJobSettings(const PpdModel& model, const IppJobSettings& settings);
 
 // Most digits of a PIN: the device's secure-print password field.
-inline constexpr std::size_t kQVPinMaxLength = 8;
+inline constexpr std::size_t kPinMaxLength = 8;
 
 // Why `pin` (as sent in "job-password") cannot be a PIN for the device, or
 // none when it can: 1 to 8 digits.
-std::optional<std::string> QVCheckPin(const std::string& pin);
+std::optional<std::string> CheckPin(const std::string& pin);
 
 // Checks a value for an entry of the security settings: at most `maxWidth`
 // characters, valid UTF-8, no control characters, none of the characters the
 // device's entry fields refuse (double quote, plus sign, circumflex) and, for
 // `asciiOnly`, printable ASCII only. Returns the reason when it fails.
-std::optional<std::string> QVCheckEntryText(const std::string& text, std::size_t maxWidth,
-                                            bool asciiOnly);
+std::optional<std::string> CheckEntryText(const std::string& text, std::size_t maxWidth,
+                                          bool asciiOnly);
+
+}  // namespace qv

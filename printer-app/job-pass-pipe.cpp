@@ -8,13 +8,15 @@
 #include "filter/input-stream.h"
 #include "filter/job-pass.h"
 
-bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device, pappl_job_t* job) {
+namespace qv {
+
+bool JobPassPipe::start(const PreparedJob& prepared, pappl_device_t* device, pappl_job_t* job) {
   // 1. The pipe and the device stream.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     return false;
   }
-  device_ = QVOpenDeviceStream(device, job);
+  device_ = OpenDeviceStream(device, job);
   input_ = fdopen(fds[1], "w");
   if (!device_ || input_ == nullptr) {
     close(fds[0]);
@@ -36,9 +38,9 @@ bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device,
         cups_option_t* cups_options = nullptr;
         const int count = options.toCups(&cups_options);
         {
-          QVInputStream stream(readFd_);
-          const QVJobIdentity identity{title.c_str(), user.c_str()};
-          passStatus_ = QVRunJobPass(stream, device_.get(), count, cups_options, identity);
+          InputStream stream(readFd_);
+          const JobIdentity identity{title.c_str(), user.c_str()};
+          passStatus_ = RunJobPass(stream, device_.get(), count, cups_options, identity);
         }
         cupsFreeOptions(count, cups_options);
         if (std::fflush(device_.get()) != 0) {
@@ -53,7 +55,7 @@ bool QVJobPassPipe::start(const QVPreparedJob& prepared, pappl_device_t* device,
   return true;
 }
 
-bool QVJobPassPipe::finish() {
+bool JobPassPipe::finish() {
   if (input_ != nullptr) {
     writeFailed_ = std::fclose(input_) != 0 || writeFailed_;
     input_ = nullptr;
@@ -68,3 +70,5 @@ bool QVJobPassPipe::finish() {
   device_.reset();
   return !writeFailed_ && passStatus_ == 0;
 }
+
+}  // namespace qv

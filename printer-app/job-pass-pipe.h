@@ -12,19 +12,21 @@
 #include "printer-app/device-stream.h"
 #include "printer-app/job-settings.h"
 
+namespace qv {
+
 // Invariant: between a successful start() and finish(), input() accepts the
 // job's PostScript and the job pass runs; finish() always ends both.
-class QVJobPassPipe {
+class JobPassPipe {
  public:
-  QVJobPassPipe() = default;
-  QVJobPassPipe(const QVJobPassPipe&) = delete;
-  QVJobPassPipe& operator=(const QVJobPassPipe&) = delete;
-  ~QVJobPassPipe() { finish(); }
+  JobPassPipe() = default;
+  JobPassPipe(const JobPassPipe&) = delete;
+  JobPassPipe& operator=(const JobPassPipe&) = delete;
+  ~JobPassPipe() { finish(); }
 
   // Starts the job pass for `prepared` onto `device`; false when the pipe or
   // the device stream cannot be made. Once `job` is cancelled the device
   // takes no more data, the job pass stops and writes to input() fail.
-  bool start(const QVPreparedJob& prepared, pappl_device_t* device, pappl_job_t* job);
+  bool start(const PreparedJob& prepared, pappl_device_t* device, pappl_job_t* job);
 
   // Where the job's PostScript goes.
   FILE* input() { return input_; }
@@ -36,8 +38,10 @@ class QVJobPassPipe {
  private:
   FILE* input_ = nullptr;
   int readFd_ = -1;
-  QVFile device_;
+  File device_;
   std::thread thread_;
   bool writeFailed_ = false;
   int passStatus_ = 0;
 };
+
+}  // namespace qv

@@ -8,15 +8,17 @@
 #include <string>
 #include <utility>
 
+namespace qv {
+
 // PINs by printer and job. Invariant: an entry lives from the job's creation
 // until the job takes it to print or ends; its text is wiped when it goes.
 // Safe to use from PAPPL's client and job threads.
-class QVJobSecrets {
+class JobSecrets {
  public:
-  QVJobSecrets() = default;
-  QVJobSecrets(const QVJobSecrets&) = delete;
-  QVJobSecrets& operator=(const QVJobSecrets&) = delete;
-  ~QVJobSecrets();
+  JobSecrets() = default;
+  JobSecrets(const JobSecrets&) = delete;
+  JobSecrets& operator=(const JobSecrets&) = delete;
+  ~JobSecrets();
 
   // Keeps `pin` for the job.
   void put(int printerId, int jobId, std::string pin);
@@ -33,4 +35,6 @@ class QVJobSecrets {
 };
 
 // Overwrites a secret's bytes before its memory is given back.
-void QVWipe(std::string& secret);
+void Wipe(std::string& secret);
+
+}  // namespace qv

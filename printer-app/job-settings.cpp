@@ -11,6 +11,8 @@
 #include "printer-app/job-hooks.h"
 #include "valuecodec/key-config.h"
 
+namespace qv {
+
 namespace {
 
 // The text of a job attribute's first value, or none.
@@ -48,7 +50,7 @@ std::optional<std::string> ValueText(ipp_attribute_t* attr) {
 // defaults ("box-number-default", "store-and-print-default"). Box 0 is no box;
 // a default of storing and printing applies only to a job stored in a box.
 template <typename Lookup>
-void ReadBoxSettings(Lookup own, ipp_t* printerAttrs, QVIppJobSettings& settings) {
+void ReadBoxSettings(Lookup own, ipp_t* printerAttrs, IppJobSettings& settings) {
   auto value = [&](const char* name) {
     if (auto text = ValueText(own(name))) {
       return text;
@@ -56,12 +58,12 @@ void ReadBoxSettings(Lookup own, ipp_t* printerAttrs, QVIppJobSettings& settings
     const std::string default_name = std::string(name) + "-default";
     return ValueText(ippFindAttribute(printerAttrs, default_name.c_str(), IPP_TAG_ZERO));
   };
-  std::optional<std::string> box = value(kQVBoxNumber);
+  std::optional<std::string> box = value(kBoxNumber);
   if (box && *box != "0") {
     settings.boxNumber = box;
-    settings.boxFileName = value(kQVBoxFileName);
-    settings.storeAndPrint = value(kQVStoreAndPrint) == "true";
-  } else if (auto store = ValueText(own(kQVStoreAndPrint))) {
+    settings.boxFileName = value(kBoxFileName);
+    settings.storeAndPrint = value(kStoreAndPrint) == "true";
+  } else if (auto store = ValueText(own(kStoreAndPrint))) {
     settings.storeAndPrint = *store == "true";
   }
 }
@@ -86,20 +88,20 @@ std::optional<std::string> PageRangesProblem(ipp_attribute_t* ranges, const std:
 // Makes the job a secure-print job under its PIN, through the filter's own
 // PIN path, as QVFilter does with the PIN CUPS hands it. Returns why not; on
 // success `id` is the ID the job is held under.
-std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId, std::string& id) {
+std::string ApplyPin(PreparedJob& prepared, const std::string& pin, int jobId, std::string& id) {
   cups_option_t* options = nullptr;
   int count = prepared.options.toCups(&options);
   count = cupsAddOption("job-password", pin.c_str(), count, &options);
   count = cupsAddOption("job-password-encryption", "none", count, &options);
-  const QVJobPasswordOutcome outcome =
-      QVApplyJobPassword(&count, &options, prepared.user, std::to_string(jobId),
-                         [] { return QVLoadKeyConfig(QVKeyConfigPath()); });
+  const JobPasswordOutcome outcome =
+      ApplyJobPassword(&count, &options, prepared.user, std::to_string(jobId),
+                       [] { return LoadKeyConfig(KeyConfigPath()); });
   std::string error;
-  if (outcome.action == QVJobPasswordAction::kRefused) {
+  if (outcome.action == JobPasswordAction::kRefused) {
     error = outcome.message;
   } else {
     id = outcome.id;
-    QVJobOptions applied;
+    JobOptions applied;
     for (int i = 0; i < count; ++i) {
       if (std::strcmp(options[i].name, "job-password") != 0) {
         applied.set(options[i].name, options[i].value);
@@ -116,13 +118,13 @@ std::string ApplyPin(QVPreparedJob& prepared, const std::string& pin, int jobId,
 // Holds the job to the rule QVFilter holds every job to: what its handling asks
 // for, it carries (a secure-print ID from the user's name when none was
 // given), or it does not print. Returns why not.
-std::string ApplyHeldJobRule(QVPreparedJob& prepared, int jobId) {
+std::string ApplyHeldJobRule(PreparedJob& prepared, int jobId) {
   cups_option_t* options = nullptr;
   int count = prepared.options.toCups(&options);
-  const QVHeldJobOutcome outcome =
-      QVEnforceHeldJobRule(&count, &options, prepared.user, std::to_string(jobId));
+  const HeldJobOutcome outcome =
+      EnforceHeldJobRule(&count, &options, prepared.user, std::to_string(jobId));
   if (!outcome.refused) {
-    QVJobOptions applied;
+    JobOptions applied;
     for (int i = 0; i < count; ++i) {
       applied.set(options[i].name, options[i].value);
     }
@@ -134,14 +136,14 @@ std::string ApplyHeldJobRule(QVPreparedJob& prepared, int jobId) {
 
 }  // namespace
 
-void QVFailJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& message) {
+void FailJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& message) {
   papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
   papplJobSetMessage(job, "%s", message.c_str());
   papplJobSetReasons(job, reason, PAPPL_JREASON_NONE);
 }
 
-QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* options) {
-  QVIppJobSettings settings;
+IppJobSettings ReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* options) {
+  IppJobSettings settings;
 
   // 1. Media, tray, bin and sides as PAPPL resolved them with the defaults.
   settings.mediaSize = options->media.size_name;
@@ -186,7 +188,7 @@ QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* o
   settings.proofPrint = papplJobGetAttribute(job, "proof-print") != nullptr;
   settings.accountId = JobText(job, "job-account-id");
   settings.accountingUserId = JobText(job, "job-accounting-user-id");
-  settings.pinJob = papplJobGetAttribute(job, kQVPinJobAttribute) != nullptr;
+  settings.pinJob = papplJobGetAttribute(job, kPinJobAttribute) != nullptr;
 
   // 3. Copies, and whether they are collated.
   settings.copies = options->copies > 0 ? options->copies : 1;
@@ -202,9 +204,9 @@ QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* o
   return settings;
 }
 
-std::optional<std::string> QVCheckJobRequest(const QVPpdModel& model, pappl_printer_t* printer,
-                                             ipp_t* request, bool pinJob) {
-  QVIppJobSettings settings;
+std::optional<std::string> CheckJobRequest(const PpdModel& model, pappl_printer_t* printer,
+                                           ipp_t* request, bool pinJob) {
+  IppJobSettings settings;
   if (ipp_attribute_t* attr = ippFindAttribute(request, "finishings", IPP_TAG_ENUM)) {
     for (int i = 0; i < ippGetCount(attr); ++i) {
       settings.finishings.push_back(ippGetInteger(attr, i));
@@ -230,25 +232,25 @@ std::optional<std::string> QVCheckJobRequest(const QVPpdModel& model, pappl_prin
       [request](const char* name) { return ippFindAttribute(request, name, IPP_TAG_ZERO); },
       printer_attrs, settings);
   ippDelete(printer_attrs);
-  QVJobOptionsResult mapped = QVMapJobSettings(model, settings);
+  JobOptionsResult mapped = MapJobSettings(model, settings);
   if (!mapped.ok()) {
     return mapped.error;
   }
   return std::nullopt;
 }
 
-bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t* options,
-                  QVPreparedJob& prepared) {
+bool PrepareJob(PrinterApp& app, pappl_job_t* job, const pappl_pr_options_t* options,
+                PreparedJob& prepared) {
   pappl_printer_t* printer = papplJobGetPrinter(job);
   const int printer_id = papplPrinterGetID(printer);
   const int job_id = papplJobGetID(job);
 
   // 1. The job's settings onto the PPD's options.
-  const QVIppJobSettings settings = QVReadJobSettings(job, options);
-  QVJobOptionsResult mapped = QVMapJobSettings(app.model, settings);
+  const IppJobSettings settings = ReadJobSettings(job, options);
+  JobOptionsResult mapped = MapJobSettings(app.model, settings);
   if (!mapped.ok()) {
     app.secrets.erase(printer_id, job_id);
-    QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, mapped.error);
+    FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, mapped.error);
     return false;
   }
   prepared.options = std::move(mapped.options);
@@ -259,16 +261,16 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
   if (settings.pinJob) {
     std::optional<std::string> pin = app.secrets.take(printer_id, job_id);
     if (!pin) {
-      QVFailJob(job, PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR,
-                "The job's PIN is no longer known (the printer application was restarted); "
-                "the job was not printed. Print it again.");
+      FailJob(job, PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR,
+              "The job's PIN is no longer known (the printer application was restarted); "
+              "the job was not printed. Print it again.");
       return false;
     }
     std::string id;
     const std::string error = ApplyPin(prepared, *pin, job_id, id);
-    QVWipe(*pin);
+    Wipe(*pin);
     if (!error.empty()) {
-      QVFailJob(job, PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR, error);
+      FailJob(job, PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR, error);
       return false;
     }
     // The ID is what the user types at the printer to release the job; it
@@ -285,15 +287,15 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
     }
   }
   if (const std::string error = ApplyHeldJobRule(prepared, job_id); !error.empty()) {
-    QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, error);
+    FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, error);
     return false;
   }
 
   // 3. The PPD's feature code for the marked options, as pstops emits it.
-  QVPpdFile ppd = QVOpenPpd(app.model.path);
+  PpdFile ppd = OpenPpd(app.model.path);
   if (!ppd) {
-    QVFailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM,
-              "The printer's PPD \"" + app.model.path + "\" cannot be read.");
+    FailJob(job, PAPPL_JREASON_ABORTED_BY_SYSTEM,
+            "The printer's PPD \"" + app.model.path + "\" cannot be read.");
     return false;
   }
   cups_option_t* cups_options = nullptr;
@@ -302,13 +304,13 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
   cupsFreeOptions(count, cups_options);
   // The device makes the copies, of every format: pictures too are turned
   // into PostScript by the application, once.
-  prepared.featureCode = QVFeatureCode(ppd.get()) + QVCopiesCode(settings.copies);
+  prepared.featureCode = FeatureCode(ppd.get()) + CopiesCode(settings.copies);
 
   // 4. The pages asked for.
   if (ipp_attribute_t* ranges = papplJobGetAttribute(job, "page-ranges")) {
     const char* job_format = papplJobGetFormat(job);
     if (auto problem = PageRangesProblem(ranges, job_format != nullptr ? job_format : "")) {
-      QVFailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, *problem);
+      FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, *problem);
       return false;
     }
     int upper = 0;
@@ -327,3 +329,5 @@ bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t*
                         (options->media.top_margin + options->media.bottom_margin) * 72.0 / 2540.0;
   return true;
 }
+
+}  // namespace qv

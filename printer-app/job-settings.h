@@ -11,9 +11,11 @@
 #include "printer-app/job-options.h"
 #include "printer-app/printer-app.h"
 
+namespace qv {
+
 // Everything the job pass and the document writers need for one job.
-struct QVPreparedJob {
-  QVJobOptions options;
+struct PreparedJob {
+  JobOptions options;
   std::string title;
   std::string user;
   std::string featureCode;
@@ -30,21 +32,23 @@ struct QVPreparedJob {
 };
 
 // Reads the job's settings from its attributes and PAPPL's job options.
-QVIppJobSettings QVReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* options);
+IppJobSettings ReadJobSettings(pappl_job_t* job, const pappl_pr_options_t* options);
 
 // Checks a job request before a job is made of it, with the same mapping the
 // job will get and the printer's defaults for what the request leaves out:
 // job handling, box, accounts and finishings. `pinJob` says the request
 // carries a PIN. Returns why the job cannot print as asked, or none.
-std::optional<std::string> QVCheckJobRequest(const QVPpdModel& model, pappl_printer_t* printer,
-                                             ipp_t* request, bool pinJob);
+std::optional<std::string> CheckJobRequest(const PpdModel& model, pappl_printer_t* printer,
+                                           ipp_t* request, bool pinJob);
 
 // Prepares the job. On failure the job is given the reason (as its message
 // and a job-state reason), the reason is logged, and false is returned:
 // nothing must then be written to the device.
-bool QVPrepareJob(QVPrinterApp& app, pappl_job_t* job, const pappl_pr_options_t* options,
-                  QVPreparedJob& prepared);
+bool PrepareJob(PrinterApp& app, pappl_job_t* job, const pappl_pr_options_t* options,
+                PreparedJob& prepared);
 
 // Stops a job with `message` as its reason, logged and shown as the job's
 // message.
-void QVFailJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& message);
+void FailJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& message);
+
+}  // namespace qv

@@ -29,9 +29,9 @@ constexpr int kStopGraceSeconds = 3;
 // The server's system, with the stop signals taken over before PAPPL starts
 // any thread.
 pappl_system_t* ServerSystem(int num_options, cups_option_t* options, void* data) {
-  pappl_system_t* system = QVSystemCallback(num_options, options, data);
+  pappl_system_t* system = qv::SystemCallback(num_options, options, data);
   if (system != nullptr) {
-    QVHandleStopSignals(system, kStopGraceSeconds);
+    qv::HandleStopSignals(system, kStopGraceSeconds);
   }
   return system;
 }
@@ -41,8 +41,8 @@ pappl_system_t* ServerSystem(int num_options, cups_option_t* options, void* data
 int main(int argc, char* argv[]) {
   // 1. Every function the application steps into must be there, or PINs
   //    would be kept and logged and jobs started twice without a word.
-  if (const std::string missing = QVResolveJobHooks(); !missing.empty()) {
-    std::fprintf(stderr, "%s: %s\n", kQVAppName, missing.c_str());
+  if (const std::string missing = qv::ResolveJobHooks(); !missing.empty()) {
+    std::fprintf(stderr, "%s: %s\n", qv::kAppName, missing.c_str());
     return 1;
   }
 
@@ -50,16 +50,16 @@ int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
 
   // 3. The state the callbacks share, and the socket in the state folder.
-  static QVPrinterApp app;
-  QVUseStateDirectoryForSocket();
-  QVInstallJobHooks(&app);
-  if (!QVInstallUploadLimit(&app)) {
+  static qv::PrinterApp app;
+  qv::UseStateDirectoryForSocket();
+  qv::InstallJobHooks(&app);
+  if (!qv::InstallUploadLimit(&app)) {
     return 1;
   }
 
   // 4. PAPPL's command line and server. The web interface needs a footer:
   //    PAPPL's page footer does not cope with none.
-  return papplMainloop(argc, argv, "1.4.0", "TALVERIN 770/750 Printer Application", 2, qv_drivers,
-                       QVAutoAddCallback, QVDriverCallback, nullptr, nullptr, ServerSystem, nullptr,
-                       &app);
+  return papplMainloop(argc, argv, "1.4.0", "TALVERIN 770/750 Printer Application", 2, qv::drivers,
+                       qv::AutoAddCallback, qv::DriverCallback, nullptr, nullptr, ServerSystem,
+                       nullptr, &app);
 }

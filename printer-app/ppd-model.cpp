@@ -11,6 +11,8 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace qv {
+
 namespace {
 
 // Points to hundredths of millimetres.
@@ -101,7 +103,7 @@ std::string IppKeyword(const KeywordName (&table)[N], const char* choice) {
 // Reads one pick-one option into a keyword list with its default.
 template <std::size_t N>
 void ReadKeywordOption(ppd_file_t* ppd, const char* name, const KeywordName (&table)[N],
-                       std::vector<QVKeywordChoice>& list, int& defaultIndex) {
+                       std::vector<KeywordChoice>& list, int& defaultIndex) {
   ppd_option_t* option = ppdFindOption(ppd, name);
   if (option == nullptr) {
     return;
@@ -109,7 +111,7 @@ void ReadKeywordOption(ppd_file_t* ppd, const char* name, const KeywordName (&ta
   for (int i = 0; i < option->num_choices; ++i) {
     const ppd_choice_t& choice = option->choices[i];
     std::string keyword = IppKeyword(table, choice.choice);
-    if (QVFindKeyword(list, keyword) != nullptr) {
+    if (FindKeyword(list, keyword) != nullptr) {
       continue;
     }
     if (std::strcmp(choice.choice, option->defchoice) == 0) {
@@ -123,14 +125,14 @@ void ReadKeywordOption(ppd_file_t* ppd, const char* name, const KeywordName (&ta
 }
 
 // Reads the page sizes with their PWG names and margins.
-void ReadSizes(ppd_file_t* ppd, QVPpdModel& model) {
+void ReadSizes(ppd_file_t* ppd, PpdModel& model) {
   ppd_option_t* page_size = ppdFindOption(ppd, "PageSize");
   for (int i = 0; i < ppd->num_sizes; ++i) {
     const ppd_size_t& size = ppd->sizes[i];
     if (std::strcmp(size.name, "Custom") == 0) {
       continue;
     }
-    QVPaperSize paper;
+    PaperSize paper;
     paper.ppdName = size.name;
     paper.width = PointsToHmm(size.width);
     paper.length = PointsToHmm(size.length);
@@ -143,7 +145,7 @@ void ReadSizes(ppd_file_t* ppd, QVPpdModel& model) {
         std::abs(media->length - paper.length) > 100) {
       media = pwgMediaForSize(paper.width, paper.length);
     }
-    if (media == nullptr || QVFindPaperSize(model, media->pwg) != nullptr) {
+    if (media == nullptr || FindPaperSize(model, media->pwg) != nullptr) {
       continue;
     }
     paper.pwgName = media->pwg;
@@ -164,7 +166,7 @@ void ReadSizes(ppd_file_t* ppd, QVPpdModel& model) {
 }
 
 // Reads the finishings: the generic one of each option, then the named ones.
-void ReadFinishings(ppd_file_t* ppd, QVPpdModel& model) {
+void ReadFinishings(ppd_file_t* ppd, PpdModel& model) {
   for (const GenericFinishing& generic : kGenericFinishings) {
     ppd_option_t* option = ppdFindOption(ppd, generic.option);
     if (option == nullptr) {
@@ -199,13 +201,13 @@ std::string FirstChoice(ppd_option_t* option, std::initializer_list<const char*>
 
 // Reads the two-sided option under CUPS's standard name or the panel's own,
 // with CUPS's choice names or a plain switch.
-void ReadDuplex(ppd_file_t* ppd, QVPpdModel& model) {
+void ReadDuplex(ppd_file_t* ppd, PpdModel& model) {
   for (const char* name : {"Duplex", "QVDuplex"}) {
     ppd_option_t* option = ppdFindOption(ppd, name);
     if (option == nullptr) {
       continue;
     }
-    QVDuplexChoices choices;
+    DuplexChoices choices;
     choices.option = option->keyword;
     choices.oneSided = FirstChoice(option, {"None", "False", "Off"});
     choices.longEdge = FirstChoice(option, {"DuplexNoTumble", "LongEdge"});
@@ -236,17 +238,17 @@ void ReadDuplex(ppd_file_t* ppd, QVPpdModel& model) {
 
 }  // namespace
 
-QVPpdFile QVOpenPpd(const std::string& path) {
-  QVPpdFile ppd(ppdOpenFile(path.c_str()));
+PpdFile OpenPpd(const std::string& path) {
+  PpdFile ppd(ppdOpenFile(path.c_str()));
   if (ppd) {
     ppdMarkDefaults(ppd.get());
   }
   return ppd;
 }
 
-bool QVLoadPpdModel(const std::string& path, QVPpdModel& model, std::string& error) {
+bool LoadPpdModel(const std::string& path, PpdModel& model, std::string& error) {
   // 1. Open the PPD.
-  QVPpdFile ppd = QVOpenPpd(path);
+  PpdFile ppd = OpenPpd(path);
   if (!ppd) {
     int line = 0;
     const ppd_status_t status = ppdLastError(&line);
@@ -256,7 +258,7 @@ bool QVLoadPpdModel(const std::string& path, QVPpdModel& model, std::string& err
   }
 
   // 2. Name, speed, sizes and the options the driver maps.
-  model = QVPpdModel{};
+  model = PpdModel{};
   model.path = path;
   model.makeAndModel = ppd->nickname ? ppd->nickname : (ppd->modelname ? ppd->modelname : "");
   if (ppd_attr_t* throughput = ppdFindAttr(ppd.get(), "Throughput", nullptr);
@@ -285,8 +287,8 @@ bool QVLoadPpdModel(const std::string& path, QVPpdModel& model, std::string& err
   return true;
 }
 
-const QVPaperSize* QVFindPaperSize(const QVPpdModel& model, const std::string& pwgName) {
-  for (const QVPaperSize& size : model.sizes) {
+const PaperSize* FindPaperSize(const PpdModel& model, const std::string& pwgName) {
+  for (const PaperSize& size : model.sizes) {
     if (size.pwgName == pwgName) {
       return &size;
     }
@@ -294,12 +296,14 @@ const QVPaperSize* QVFindPaperSize(const QVPpdModel& model, const std::string& p
   return nullptr;
 }
 
-const QVKeywordChoice* QVFindKeyword(const std::vector<QVKeywordChoice>& list,
-                                     const std::string& keyword) {
-  for (const QVKeywordChoice& entry : list) {
+const KeywordChoice* FindKeyword(const std::vector<KeywordChoice>& list,
+                                 const std::string& keyword) {
+  for (const KeywordChoice& entry : list) {
     if (entry.ippKeyword == keyword) {
       return &entry;
     }
   }
   return nullptr;
 }
+
+}  // namespace qv

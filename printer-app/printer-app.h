@@ -8,14 +8,16 @@
 #include "printer-app/job-secrets.h"
 #include "printer-app/ppd-model.h"
 
+namespace qv {
+
 // The application's state for the life of the process. PAPPL keeps pointers
 // into `model` (media, tray and bin names), so the object outlives the system.
-struct QVPrinterApp {
-  QVPpdModel model;
+struct PrinterApp {
+  PpdModel model;
   std::string pdfConverter = "/usr/bin/pdftops";
-  QVChildLimits converterLimits;
+  ChildLimits converterLimits;
   unsigned long long maxDocumentBytes = 512ull * 1024 * 1024;
-  QVJobSecrets secrets;
+  JobSecrets secrets;
   // The folder below which `file:` devices may write, or empty when the
   // administrator allows none.
   std::string fileDeviceFolder;
@@ -25,5 +27,7 @@ struct QVPrinterApp {
 };
 
 // The driver names the application offers.
-inline constexpr char kQVDriver770[] = "talverin_770";
-inline constexpr char kQVDriver750[] = "talverin_750";
+inline constexpr char kDriver770[] = "talverin_770";
+inline constexpr char kDriver750[] = "talverin_750";
+
+}  // namespace qv

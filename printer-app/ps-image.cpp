@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace qv {
+
 namespace {
 
 // ASCII85 lines stay well below the 255 characters structured PostScript
@@ -18,13 +20,13 @@ constexpr int kDeflateLevel = Z_DEFAULT_COMPRESSION;
 
 }  // namespace
 
-QVPostScriptImageWriter::~QVPostScriptImageWriter() {
+PostScriptImageWriter::~PostScriptImageWriter() {
   if (deflating_) {
     deflateEnd(&zstream_);
   }
 }
 
-void QVPostScriptImageWriter::begin(const std::string& title, const std::string& featureCode) {
+void PostScriptImageWriter::begin(const std::string& title, const std::string& featureCode) {
   std::string safe_title;
   for (char c : title) {
     // A title goes into a comment: no line ends, no parentheses to balance.
@@ -39,9 +41,9 @@ void QVPostScriptImageWriter::begin(const std::string& title, const std::string&
   std::fputs("%%EndSetup\n", out_);
 }
 
-void QVPostScriptImageWriter::beginPage(double pageWidth, double pageLength,
-                                        const QVImagePlacement& placement, int width, int height,
-                                        int bitsPerSample) {
+void PostScriptImageWriter::beginPage(double pageWidth, double pageLength,
+                                      const ImagePlacement& placement, int width, int height,
+                                      int bitsPerSample) {
   ++pages_;
   std::fprintf(out_, "%%%%Page: %d %d\n%%%%PageBoundingBox: 0 0 %d %d\n", pages_, pages_,
                static_cast<int>(pageWidth + 0.5), static_cast<int>(pageLength + 0.5));
@@ -62,11 +64,11 @@ void QVPostScriptImageWriter::beginPage(double pageWidth, double pageLength,
   failed_ = failed_ || !deflating_;
 }
 
-void QVPostScriptImageWriter::writeRow(const unsigned char* row, std::size_t bytes) {
+void PostScriptImageWriter::writeRow(const unsigned char* row, std::size_t bytes) {
   deflateInput(row, bytes, Z_NO_FLUSH);
 }
 
-bool QVPostScriptImageWriter::endPage() {
+bool PostScriptImageWriter::endPage() {
   deflateInput(nullptr, 0, Z_FINISH);
   if (deflating_) {
     deflateEnd(&zstream_);
@@ -79,8 +81,7 @@ bool QVPostScriptImageWriter::endPage() {
 
 // Feeds `count` bytes to the compressor and its output to the ASCII85 text;
 // Z_FINISH ends the page's stream.
-bool QVPostScriptImageWriter::deflateInput(const unsigned char* bytes, std::size_t count,
-                                           int flush) {
+bool PostScriptImageWriter::deflateInput(const unsigned char* bytes, std::size_t count, int flush) {
   if (!deflating_) {
     failed_ = true;
     return false;
@@ -109,11 +110,11 @@ bool QVPostScriptImageWriter::deflateInput(const unsigned char* bytes, std::size
   return true;
 }
 
-void QVPostScriptImageWriter::end() {
+void PostScriptImageWriter::end() {
   std::fprintf(out_, "%%%%Trailer\n%%%%Pages: %d\n%%%%EOF\n", pages_);
 }
 
-void QVPostScriptImageWriter::put85(const unsigned char* bytes, std::size_t count) {
+void PostScriptImageWriter::put85(const unsigned char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     pending_[pendingCount_++] = bytes[i];
     if (pendingCount_ == 4) {
@@ -123,7 +124,7 @@ void QVPostScriptImageWriter::put85(const unsigned char* bytes, std::size_t coun
 }
 
 // Writes the pending group of up to four bytes; `last` also ends the data.
-void QVPostScriptImageWriter::flush85(bool last) {
+void PostScriptImageWriter::flush85(bool last) {
   if (pendingCount_ > 0) {
     const std::size_t count = pendingCount_;
     std::fill(pending_ + count, pending_ + 4, 0);
@@ -161,8 +162,8 @@ void QVPostScriptImageWriter::flush85(bool last) {
   }
 }
 
-QVImagePlacement QVFitImage(int width, int height, double x, double y, double w, double h) {
-  QVImagePlacement placement{x, y, w, h};
+ImagePlacement FitImage(int width, int height, double x, double y, double w, double h) {
+  ImagePlacement placement{x, y, w, h};
   if (width <= 0 || height <= 0 || w <= 0 || h <= 0) {
     return placement;
   }
@@ -173,3 +174,5 @@ QVImagePlacement QVFitImage(int width, int height, double x, double y, double w,
   placement.y = y + (h - placement.height) / 2;
   return placement;
 }
+
+}  // namespace qv

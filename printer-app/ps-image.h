@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <string>
 
+namespace qv {
+
 // Where an image goes on a page, in points from the page's lower left corner.
-struct QVImagePlacement {
+struct ImagePlacement {
   double x = 0;
   double y = 0;
   double width = 0;
@@ -23,12 +25,12 @@ struct QVImagePlacement {
 //
 // Invariant: rows are written only between beginPage and endPage, and exactly
 // `height` rows of `bytesPerRow` bytes each; the writer checks the count.
-class QVPostScriptImageWriter {
+class PostScriptImageWriter {
  public:
-  explicit QVPostScriptImageWriter(FILE* out) : out_(out) {}
-  QVPostScriptImageWriter(const QVPostScriptImageWriter&) = delete;
-  QVPostScriptImageWriter& operator=(const QVPostScriptImageWriter&) = delete;
-  ~QVPostScriptImageWriter();
+  explicit PostScriptImageWriter(FILE* out) : out_(out) {}
+  PostScriptImageWriter(const PostScriptImageWriter&) = delete;
+  PostScriptImageWriter& operator=(const PostScriptImageWriter&) = delete;
+  ~PostScriptImageWriter();
 
   // Header comments and the setup section with `featureCode`.
   void begin(const std::string& title, const std::string& featureCode);
@@ -36,7 +38,7 @@ class QVPostScriptImageWriter {
   // Starts a page of `pageWidth` x `pageLength` points holding an image of
   // `width` x `height` samples of `bitsPerSample` (1 or 8) gray bits; a 1-bit
   // image paints its 1 bits black, an 8-bit one reads 0 as black.
-  void beginPage(double pageWidth, double pageLength, const QVImagePlacement& placement, int width,
+  void beginPage(double pageWidth, double pageLength, const ImagePlacement& placement, int width,
                  int height, int bitsPerSample);
 
   // One row of the current page's image.
@@ -68,4 +70,6 @@ class QVPostScriptImageWriter {
 
 // Where an image of `width` x `height` samples goes to fill as much of the
 // area (x, y, w, h) as it can without distortion, centred.
-QVImagePlacement QVFitImage(int width, int height, double x, double y, double w, double h);
+ImagePlacement FitImage(int width, int height, double x, double y, double w, double h);
+
+}  // namespace qv

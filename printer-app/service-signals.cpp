@@ -14,7 +14,9 @@
 #include "printer-app/job-hooks.h"
 #include "printer-app/system-setup.h"
 
-void QVHandleStopSignals(pappl_system_t* system, int graceSeconds) {
+namespace qv {
+
+void HandleStopSignals(pappl_system_t* system, int graceSeconds) {
   // 1. Every thread started from here on inherits the blocked signals, so
   //    only the thread below receives them and PAPPL's handlers never run.
   sigset_t set;
@@ -28,13 +30,15 @@ void QVHandleStopSignals(pappl_system_t* system, int graceSeconds) {
   std::thread([system, graceSeconds, set] {
     int signal_number = 0;
     sigwait(&set, &signal_number);
-    QVStopStartingJobs();
-    if (!QVWaitForIdlePrinters(graceSeconds * 1000)) {
+    StopStartingJobs();
+    if (!WaitForIdlePrinters(graceSeconds * 1000)) {
       std::fprintf(stderr,
                    "talverin-printer-app: stopping although a job is still printing; it will be "
                    "aborted at the next start.\n");
     }
-    QVSaveStateForExit(system);
+    SaveStateForExit(system);
     _exit(0);
   }).detach();
 }
+
+}  // namespace qv

@@ -19,6 +19,8 @@
 #include "printer-app/driver.h"
 #include "printer-app/printer-app.h"
 
+namespace qv {
+
 namespace {
 
 // The state file, and the lock that keeps two saves (or a save and the end
@@ -213,7 +215,7 @@ void AddStartupPrinter(pappl_system_t* system, int num_options, cups_option_t* o
   if (name == nullptr || uri == nullptr) {
     return;
   }
-  const char* driver = Option(num_options, options, "driver", kQVDriver770);
+  const char* driver = Option(num_options, options, "driver", kDriver770);
   if (pappl_printer_t* existing = FindPrinter(system, name)) {
     if (std::strcmp(papplPrinterGetDeviceURI(existing), uri) == 0) {
       return;
@@ -221,7 +223,7 @@ void AddStartupPrinter(pappl_system_t* system, int num_options, cups_option_t* o
     papplPrinterDelete(existing);
   }
   const char* device_id =
-      std::strcmp(driver, kQVDriver750) == 0 ? qv_drivers[1].device_id : qv_drivers[0].device_id;
+      std::strcmp(driver, kDriver750) == 0 ? drivers[1].device_id : drivers[0].device_id;
   pappl_printer_t* printer = papplPrinterCreate(system, 0, name, driver, device_id, uri);
   if (printer == nullptr) {
     papplLog(system, PAPPL_LOGLEVEL_ERROR, "Unable to add the printer '%s': %s", name,
@@ -233,22 +235,22 @@ void AddStartupPrinter(pappl_system_t* system, int num_options, cups_option_t* o
 
 }  // namespace
 
-std::string QVStateDirectory() {
-  if (const char* dir = std::getenv(kQVStateDirVariable); dir != nullptr && *dir != '\0') {
+std::string StateDirectory() {
+  if (const char* dir = std::getenv(kStateDirVariable); dir != nullptr && *dir != '\0') {
     return dir;
   }
   if (getuid() == 0) {
-    return std::string("/var/lib/") + kQVAppName;
+    return std::string("/var/lib/") + kAppName;
   }
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
-    return std::string(config) + "/" + kQVAppName;
+    return std::string(config) + "/" + kAppName;
   }
   const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "/tmp") + "/.config/" + kQVAppName;
+  return std::string(home != nullptr ? home : "/tmp") + "/.config/" + kAppName;
 }
 
-void QVUseStateDirectoryForSocket() {
-  const char* dir = std::getenv(kQVStateDirVariable);
+void UseStateDirectoryForSocket() {
+  const char* dir = std::getenv(kStateDirVariable);
   if (dir == nullptr || *dir == '\0') {
     return;
   }
@@ -258,16 +260,16 @@ void QVUseStateDirectoryForSocket() {
   setenv("TMPDIR", dir, 1);
 }
 
-pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* data) {
-  auto* app = static_cast<QVPrinterApp*>(data);
+pappl_system_t* SystemCallback(int num_options, cups_option_t* options, void* data) {
+  auto* app = static_cast<PrinterApp*>(data);
 
   // 1. The PPD the printers are described by: the one the package installs
   //    into CUPS's model folder unless the options name another.
   static std::string ppd_path;
   ppd_path = Option(num_options, options, "ppd", QV_DEFAULT_PPD);
   std::string error;
-  if (!QVLoadPpdModel(ppd_path, app->model, error)) {
-    std::fprintf(stderr, "%s: %s\n", kQVAppName, error.c_str());
+  if (!LoadPpdModel(ppd_path, app->model, error)) {
+    std::fprintf(stderr, "%s: %s\n", kAppName, error.c_str());
     return nullptr;
   }
   pwgFormatSizeName(app->customMinName, sizeof(app->customMinName), "custom", "min",
@@ -281,7 +283,7 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
   app->converterLimits.memoryBytes =
       NumberOption(num_options, options, "converter-memory", 1024) * 1024ull * 1024ull;
   if (access(app->pdfConverter.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "%s: the PDF converter %s is missing; PDF jobs will fail.\n", kQVAppName,
+    std::fprintf(stderr, "%s: the PDF converter %s is missing; PDF jobs will fail.\n", kAppName,
                  app->pdfConverter.c_str());
   }
 
@@ -294,40 +296,40 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
   for (const std::string& name : listen) {
     loopback_only = loopback_only && IsLoopback(name);
   }
-  const char* auth_service = Option(num_options, options, "auth-service", kQVAppName);
+  const char* auth_service = Option(num_options, options, "auth-service", kAppName);
   if (std::strcmp(auth_service, "none") == 0) {
     auth_service = nullptr;
     if (!loopback_only && Option(num_options, options, "private-server") == nullptr) {
       std::fprintf(stderr,
                    "%s: auth-service=none is refused when listening beyond loopback: anyone "
                    "who reaches the application could administer it.\n",
-                   kQVAppName);
+                   kAppName);
       return nullptr;
     }
   }
   const char* admin_group = Option(num_options, options, "admin-group", "lpadmin");
   if (auth_service != nullptr && getgrnam(admin_group) == nullptr) {
     // PAPPL would let every user it authenticates administer it.
-    std::fprintf(stderr, "%s: the administrators' group '%s' does not exist.\n", kQVAppName,
+    std::fprintf(stderr, "%s: the administrators' group '%s' does not exist.\n", kAppName,
                  admin_group);
     return nullptr;
   }
   if (const char* folder = Option(num_options, options, "file-device-folder")) {
     char resolved[PATH_MAX];
     if (realpath(folder, resolved) == nullptr) {
-      std::fprintf(stderr, "%s: the file device folder %s does not exist.\n", kQVAppName, folder);
+      std::fprintf(stderr, "%s: the file device folder %s does not exist.\n", kAppName, folder);
       return nullptr;
     }
     app->fileDeviceFolder = resolved;
   }
 
   // 3. The state folder with its spool, kept private: it holds documents.
-  const std::string state_dir = QVStateDirectory();
+  const std::string state_dir = StateDirectory();
   const std::string spool = state_dir + "/spool";
   mkdir(state_dir.c_str(), 0700);
   mkdir(spool.c_str(), 0700);
-  g_state_file = state_dir + "/" + kQVAppName + ".state";
-  const std::string default_log = state_dir + "/" + kQVAppName + ".log";
+  g_state_file = state_dir + "/" + kAppName + ".state";
+  const std::string default_log = state_dir + "/" + kAppName + ".log";
   const char* log_file = Option(num_options, options, "log-file", default_log.c_str());
 
   // 4. The system.
@@ -349,7 +351,7 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
   }
   const int port = static_cast<int>(NumberOption(num_options, options, "server-port", 0));
   pappl_system_t* system = papplSystemCreate(
-      ServerOptions(Option(num_options, options, "server-options")), kQVAppName, port,
+      ServerOptions(Option(num_options, options, "server-options")), kAppName, port,
       "_print,_universal", spool.c_str(), log_file, level, auth_service, false);
   if (system == nullptr) {
     return nullptr;
@@ -363,7 +365,7 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
   if (Option(num_options, options, "private-server") == nullptr) {
     for (const std::string& name : listen) {
       if (!papplSystemAddListeners(system, name == "*" ? nullptr : name.c_str())) {
-        std::fprintf(stderr, "%s: unable to listen on %s.\n", kQVAppName, name.c_str());
+        std::fprintf(stderr, "%s: unable to listen on %s.\n", kAppName, name.c_str());
         papplSystemDelete(system);
         return nullptr;
       }
@@ -371,12 +373,11 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
   }
 
   // 5. Drivers and document filters.
-  papplSystemSetPrinterDrivers(system, 2, qv_drivers, QVAutoAddCallback, nullptr, QVDriverCallback,
-                               app);
-  papplSystemAddMIMEFilter(system, "application/pdf", "application/postscript", QVFilterPdf, app);
-  papplSystemAddMIMEFilter(system, "image/jpeg", "application/postscript", QVFilterJpeg, app);
-  papplSystemAddMIMEFilter(system, "image/png", "application/postscript", QVFilterPng, app);
-  papplSystemAddMIMEFilter(system, "text/plain", "application/postscript", QVFilterText, app);
+  papplSystemSetPrinterDrivers(system, 2, drivers, AutoAddCallback, nullptr, DriverCallback, app);
+  papplSystemAddMIMEFilter(system, "application/pdf", "application/postscript", FilterPdf, app);
+  papplSystemAddMIMEFilter(system, "image/jpeg", "application/postscript", FilterJpeg, app);
+  papplSystemAddMIMEFilter(system, "image/png", "application/postscript", FilterPng, app);
+  papplSystemAddMIMEFilter(system, "text/plain", "application/postscript", FilterText, app);
 
   // 6. Saved state, then the printer the options ask for; restored jobs
   //    start by themselves.
@@ -388,7 +389,9 @@ pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* 
   return system;
 }
 
-void QVSaveStateForExit(pappl_system_t* system) {
+void SaveStateForExit(pappl_system_t* system) {
   g_save_mutex.lock();  // held until the process ends
   SaveStateLocked(system);
 }
+
+}  // namespace qv

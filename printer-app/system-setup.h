@@ -7,24 +7,26 @@
 
 #include <string>
 
+namespace qv {
+
 // The application's name: the base of its state, log and socket names.
-inline constexpr char kQVAppName[] = "talverin-printer-app";
+inline constexpr char kAppName[] = "talverin-printer-app";
 
 // The environment variable naming the folder for all of the application's
 // state: state file, spool, log and the local socket of the command line.
-inline constexpr char kQVStateDirVariable[] = "TALVERIN_STATE_DIR";
+inline constexpr char kStateDirVariable[] = "TALVERIN_STATE_DIR";
 
 // The state folder: $TALVERIN_STATE_DIR, else /var/lib/talverin-printer-app
 // for root and ~/.config/talverin-printer-app (or under $XDG_CONFIG_HOME)
 // for other users.
-std::string QVStateDirectory();
+std::string StateDirectory();
 
 // Points PAPPL's local socket into the state folder named by
 // $TALVERIN_STATE_DIR, so that servers with different state folders never
 // meet and the command line finds the server of its own folder.
-void QVUseStateDirectoryForSocket();
+void UseStateDirectoryForSocket();
 
-// papplMainloop's system callback; `data` is the QVPrinterApp. Server options
+// papplMainloop's system callback; `data` is the PrinterApp. Server options
 // (-o name=value), each of which may instead come from the environment
 // variable TALVERIN_<NAME> (upper case, '-' as '_', e.g. TALVERIN_DEVICE_URI):
 //
@@ -44,8 +46,10 @@ void QVUseStateDirectoryForSocket();
 //   max-document-size (MiB), converter-timeout (seconds), converter-memory (MiB)
 //   printer-name with device-uri (and driver): a printer to add at start-up
 //                      when the state has none of that name.
-pappl_system_t* QVSystemCallback(int num_options, cups_option_t* options, void* data);
+pappl_system_t* SystemCallback(int num_options, cups_option_t* options, void* data);
 
 // Saves the state now and lets nothing write it again: for a process that
 // ends without PAPPL's own shutdown.
-void QVSaveStateForExit(pappl_system_t* system);
+void SaveStateForExit(pappl_system_t* system);
+
+}  // namespace qv

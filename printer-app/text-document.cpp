@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 constexpr double kFontSize = 10;
@@ -64,8 +66,8 @@ void ShowLine(FILE* out, const std::vector<unsigned char>& line, double x, doubl
 
 }  // namespace
 
-int QVWriteTextDocument(FILE* in, FILE* out, const QVTextPage& page, const std::string& title,
-                        const std::string& featureCode, bool (*canceled)(void*), void* data) {
+int WriteTextDocument(FILE* in, FILE* out, const TextPage& page, const std::string& title,
+                      const std::string& featureCode, bool (*canceled)(void*), void* data) {
   // 1. The page's grid of characters.
   const int columns = std::max(1, static_cast<int>(page.areaWidth / kCharWidth));
   const int rows = std::max(1, static_cast<int>(page.areaHeight / kLineHeight));
@@ -159,3 +161,5 @@ int QVWriteTextDocument(FILE* in, FILE* out, const QVTextPage& page, const std::
   std::fprintf(out, "%%%%Trailer\n%%%%Pages: %d\n%%%%EOF\n", pages);
   return pages;
 }
+
+}  // namespace qv

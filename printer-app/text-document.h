@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
+namespace qv {
+
 // Where the text goes: the page and its imageable area, in points.
-struct QVTextPage {
+struct TextPage {
   double pageWidth = 0;
   double pageLength = 0;
   double areaX = 0;
@@ -21,5 +23,7 @@ struct QVTextPage {
 // Characters Latin-1 lacks print as "?". `canceled` is polled between lines;
 // a true answer ends the document early. Returns the number of pages written,
 // or -1 when stopped (cancelled or a read error).
-int QVWriteTextDocument(FILE* in, FILE* out, const QVTextPage& page, const std::string& title,
-                        const std::string& featureCode, bool (*canceled)(void*), void* data);
+int WriteTextDocument(FILE* in, FILE* out, const TextPage& page, const std::string& title,
+                      const std::string& featureCode, bool (*canceled)(void*), void* data);
+
+}  // namespace qv

@@ -16,7 +16,7 @@ using Read = decltype(&httpRead2);
 using ReadRequest = decltype(&httpReadRequest);
 
 // Set once at start-up, before PAPPL starts any client thread.
-const QVPrinterApp* g_app = nullptr;
+const qv::PrinterApp* g_app = nullptr;
 Read g_read = nullptr;
 ReadRequest g_read_request = nullptr;
 
@@ -27,7 +27,9 @@ thread_local unsigned long long t_bytes = 0;
 
 }  // namespace
 
-bool QVInstallUploadLimit(const QVPrinterApp* app) {
+namespace qv {
+
+bool InstallUploadLimit(const PrinterApp* app) {
   g_read = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "httpRead2"));
   g_read_request = reinterpret_cast<ReadRequest>(dlsym(RTLD_NEXT, "httpReadRequest"));
   if (g_read == nullptr || g_read_request == nullptr) {
@@ -40,6 +42,10 @@ bool QVInstallUploadLimit(const QVPrinterApp* app) {
   return true;
 }
 
+}  // namespace qv
+
+// The replacements keep the names and C linkage of libcups' functions: the
+// dynamic linker binds PAPPL's calls to them by symbol name.
 extern "C" {
 
 // A new request on `http`: its body starts from nothing.

@@ -10,9 +10,13 @@
 // PAPPL then refuses the request and drops the job, and streamed raster stops.
 #pragma once
 
-struct QVPrinterApp;
+namespace qv {
+
+struct PrinterApp;
 
 // Applies `app`'s document size limit to every request from now on. False,
 // with the reason on standard error, when libcups' own functions cannot be
 // found: the application must not run without the limit.
-bool QVInstallUploadLimit(const QVPrinterApp* app);
+bool InstallUploadLimit(const PrinterApp* app);
+
+}  // namespace qv

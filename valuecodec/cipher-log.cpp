@@ -6,7 +6,11 @@
 
 #include <cstdio>
 
-void QVCipherLog(const std::string& message) {
+namespace qv {
+
+void CipherLog(const std::string& message) {
   syslog(LOG_USER | LOG_ERR, "%s", message.c_str());
   std::fprintf(stderr, "%s\n", message.c_str());
 }
+
+}  // namespace qv

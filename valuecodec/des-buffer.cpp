@@ -8,14 +8,14 @@ namespace {
 constexpr std::size_t kBlockSize = 8;
 
 // The key schedule for selector (g, s) in `direction`.
-QVKeySchedule ScheduleFor(const QVKeyConfig& config, std::int32_t g, std::int32_t s,
-                          int direction) {
+qv::KeySchedule ScheduleFor(const qv::KeyConfig& config, std::int32_t g, std::int32_t s,
+                            int direction) {
   return MakeKey(KeyDecode(config, GetDesKey(config, g, s)), direction);
 }
 
 }  // namespace
 
-void DesEncryption(const QVKeyConfig& config, unsigned char* buffer, std::size_t length,
+void DesEncryption(const qv::KeyConfig& config, unsigned char* buffer, std::size_t length,
                    unsigned char padding, std::size_t* resultLength, std::int32_t g,
                    std::int32_t s) {
   if (buffer == nullptr) {
@@ -26,7 +26,7 @@ void DesEncryption(const QVKeyConfig& config, unsigned char* buffer, std::size_t
   }
 
   // 1. Look up and arrange the key, and build the enciphering schedule.
-  const QVKeySchedule schedule = ScheduleFor(config, g, s, kQVDesEncipher);
+  const qv::KeySchedule schedule = ScheduleFor(config, g, s, qv::kDesEncipher);
 
   // 2. Encipher every complete block from the start.
   const std::size_t whole = length - length % kBlockSize;
@@ -51,14 +51,14 @@ void DesEncryption(const QVKeyConfig& config, unsigned char* buffer, std::size_t
   }
 }
 
-void DesDecryption(const QVKeyConfig& config, unsigned char* buffer, std::size_t length,
+void DesDecryption(const qv::KeyConfig& config, unsigned char* buffer, std::size_t length,
                    unsigned char padding, std::int32_t g, std::int32_t s) {
   if (buffer == nullptr) {
     return;
   }
 
   // 1. Look up and arrange the key, and build the deciphering schedule.
-  const QVKeySchedule schedule = ScheduleFor(config, g, s, kQVDesDecipher);
+  const qv::KeySchedule schedule = ScheduleFor(config, g, s, qv::kDesDecipher);
 
   // 2. Decipher the first block always, then every further complete block.
   std::size_t end = kBlockSize;

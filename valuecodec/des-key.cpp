@@ -2,15 +2,15 @@
 
 #include "valuecodec/des.h"
 
-const QVDesKeyRow& GetDesKey(const QVKeyConfig& config, std::int32_t g, std::int32_t s) {
-  const std::vector<QVDesKeyRow>& table = config.DesKeyTb();
+const qv::DesKeyRow& GetDesKey(const qv::KeyConfig& config, std::int32_t g, std::int32_t s) {
+  const std::vector<qv::DesKeyRow>& table = config.DesKeyTb();
 
   // 1. Count the rows before the end row, which holds the fallback key.
   std::size_t count = 0;
-  while (table[count].first != kQVKeyTableEnd) {
+  while (table[count].first != qv::kKeyTableEnd) {
     ++count;
   }
-  const QVDesKeyRow& fallback = table[count];
+  const qv::DesKeyRow& fallback = table[count];
 
   // 2. Find the first row of group g.
   std::size_t row = 0;
@@ -36,8 +36,8 @@ const QVDesKeyRow& GetDesKey(const QVKeyConfig& config, std::int32_t g, std::int
   return fallback;
 }
 
-QVDesKeyNibbles KeyDecode(const QVKeyConfig& config, const QVDesKeyRow& row) {
-  QVDesKeyNibbles key{};
+qv::DesKeyNibbles KeyDecode(const qv::KeyConfig& config, const qv::DesKeyRow& row) {
+  qv::DesKeyNibbles key{};
   for (std::size_t i = 0; i < 8; ++i) {
     const unsigned char byte = row.key[config.arrangement()[i]];
     key[2 * i] = static_cast<unsigned char>(byte >> 4);

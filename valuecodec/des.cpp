@@ -95,8 +95,8 @@ std::uint32_t RoundFunction(std::uint32_t right, const unsigned char* outer,
 
 }  // namespace
 
-QVKeySchedule MakeKey(const QVDesKeyNibbles& key, int direction) {
-  QVKeySchedule schedule;
+qv::KeySchedule MakeKey(const qv::DesKeyNibbles& key, int direction) {
+  qv::KeySchedule schedule;
 
   // 1. Gather the 64 key bits and choose the 56 that count.
   std::uint64_t bits = 0;
@@ -115,7 +115,7 @@ QVKeySchedule MakeKey(const QVDesKeyNibbles& key, int direction) {
     right = Rotate28(right, kKeyShifts[round]);
     const std::uint64_t halves = (static_cast<std::uint64_t>(left) << 28) | right;
     const std::uint64_t roundKey = Permute(halves, 56, kKeyChoice2, 48);
-    const int slot = direction == kQVDesEncipher ? round : 15 - round;
+    const int slot = direction == qv::kDesEncipher ? round : 15 - round;
     for (int box = 0; box < 8; ++box) {
       const std::uint64_t chunk = (roundKey >> (42 - 6 * box)) & 0x3F;
       schedule.key16[slot][box] = OuterBits(chunk);
@@ -125,7 +125,7 @@ QVKeySchedule MakeKey(const QVDesKeyNibbles& key, int direction) {
   return schedule;
 }
 
-void DesMain(const QVKeySchedule& schedule, unsigned char* block) {
+void DesMain(const qv::KeySchedule& schedule, unsigned char* block) {
   // 1. Read the block, first byte most significant, and permute it.
   std::uint64_t bits = 0;
   for (int i = 0; i < 8; ++i) {

@@ -22,40 +22,44 @@ extern const std::array<unsigned char, 64> T5;
 extern const std::array<unsigned char, 64> T6;
 extern const std::array<unsigned char, 64> T7;
 
+namespace qv {
+
 // A 64-bit DES key as 16 values of 4 bits, the most significant nibble of the
 // first key byte first.
-using QVDesKeyNibbles = std::array<unsigned char, 16>;
+using DesKeyNibbles = std::array<unsigned char, 16>;
 
 // The round keys of one direction, in the order the rounds use them. For round
 // r and S-box j the 6-bit round-key chunk is split as the S-boxes are indexed:
 // key16[r][j] holds its outer two bits (first and last), key32[r][j] its
 // middle four.
-struct QVKeySchedule {
+struct KeySchedule {
   unsigned char key16[16][8] = {};
   unsigned char key32[16][8] = {};
 };
 
 // The directions MakeKey accepts.
-inline constexpr int kQVDesDecipher = 0;
-inline constexpr int kQVDesEncipher = 1;
+inline constexpr int kDesDecipher = 0;
+inline constexpr int kDesEncipher = 1;
+
+}  // namespace qv
 
 // The key row selector (g, s) picks from config's key table: the first row of
 // group g when s is 0, the row of group g whose second selector is s otherwise;
 // the end row (the fallback key) when g has no rows or its group has no row s.
-const QVDesKeyRow& GetDesKey(const QVKeyConfig& config, std::int32_t g, std::int32_t s);
+const qv::DesKeyRow& GetDesKey(const qv::KeyConfig& config, std::int32_t g, std::int32_t s);
 
 // The DES key made from a key row: byte i is byte config.arrangement()[i] of
 // the row, each byte moved whole.
-QVDesKeyNibbles KeyDecode(const QVKeyConfig& config, const QVDesKeyRow& row);
+qv::DesKeyNibbles KeyDecode(const qv::KeyConfig& config, const qv::DesKeyRow& row);
 
-// The key schedule of `key` for `direction` (kQVDesEncipher = 1 or
-// kQVDesDecipher = 0, which takes the round keys in reverse order).
-QVKeySchedule MakeKey(const QVDesKeyNibbles& key, int direction);
+// The key schedule of `key` for `direction` (kDesEncipher = 1 or
+// kDesDecipher = 0, which takes the round keys in reverse order).
+qv::KeySchedule MakeKey(const qv::DesKeyNibbles& key, int direction);
 
 // Enciphers or deciphers, by the schedule's direction, the 8 bytes at `block`
 // in place: the 16 rounds of DES, the first byte holding the most significant
 // bits.
-void DesMain(const QVKeySchedule& schedule, unsigned char* block);
+void DesMain(const qv::KeySchedule& schedule, unsigned char* block);
 
 // Enciphers `length` bytes of `buffer` in place with the key selector (g, s)
 // picks, block by block from the start.
@@ -66,7 +70,7 @@ void DesMain(const QVKeySchedule& schedule, unsigned char* block);
 // bytes. Otherwise the r bytes stay as they are and *resultLength is `length`.
 // A missing buffer enciphers nothing and reports 0; a missing resultLength is
 // not written.
-void DesEncryption(const QVKeyConfig& config, unsigned char* buffer, std::size_t length,
+void DesEncryption(const qv::KeyConfig& config, unsigned char* buffer, std::size_t length,
                    unsigned char padding, std::size_t* resultLength, std::int32_t g,
                    std::int32_t s);
 
@@ -79,5 +83,5 @@ void DesEncryption(const QVKeyConfig& config, unsigned char* buffer, std::size_t
 // it is 1 to 8, ends the plain text: a zero byte is written v bytes before the
 // end of that block. Nothing else about the padding is checked. A missing
 // buffer deciphers nothing.
-void DesDecryption(const QVKeyConfig& config, unsigned char* buffer, std::size_t length,
+void DesDecryption(const qv::KeyConfig& config, unsigned char* buffer, std::size_t length,
                    unsigned char padding, std::int32_t g, std::int32_t s);

@@ -13,6 +13,8 @@
 
 #include "valuecodec/cipher-log.h"
 
+namespace qv {
+
 namespace {
 
 // The largest key configuration read: a few dozen lines in practice.
@@ -65,34 +67,34 @@ std::string ReadWholeFile(const std::string& path, std::string& text) {
 
 }  // namespace
 
-QVKeyConfigResult QVLoadKeyConfig(const std::string& path) {
+KeyConfigResult LoadKeyConfig(const std::string& path) {
   std::string text;
   const std::string readError = ReadWholeFile(path, text);
   if (!readError.empty()) {
     return {std::nullopt, path + ": cannot read the file: " + readError};
   }
-  QVKeyConfigResult result = QVParseKeyConfig(text);
+  KeyConfigResult result = ParseKeyConfig(text);
   if (!result.config) {
     result.error = path + ": " + result.error;
   }
   return result;
 }
 
-std::string QVKeyConfigPath() {
+std::string KeyConfigPath() {
   const char* path = std::getenv("QV_CIPHER_CONFIG");
   if (path != nullptr && path[0] != '\0') {
     return path;
   }
-  return kQVDefaultKeyConfigPath;
+  return kDefaultKeyConfigPath;
 }
 
-QVKeyConfigSource::QVKeyConfigSource(std::string path, Report report)
+KeyConfigSource::KeyConfigSource(std::string path, Report report)
     : path_(std::move(path)), report_(std::move(report)) {}
 
-const QVKeyConfig* QVKeyConfigSource::get() {
+const KeyConfig* KeyConfigSource::get() {
   if (!loaded_) {
     loaded_ = true;
-    QVKeyConfigResult result = QVLoadKeyConfig(path_);
+    KeyConfigResult result = LoadKeyConfig(path_);
     if (result.config) {
       config_ = std::move(result.config);
     } else if (report_) {
@@ -102,17 +104,19 @@ const QVKeyConfig* QVKeyConfigSource::get() {
   return config_ ? &*config_ : nullptr;
 }
 
-const QVKeyConfig* QVInstallationKeyConfig() {
+const KeyConfig* InstallationKeyConfig() {
   // The static initialisation runs once, even with several threads asking.
-  static QVKeyConfigSource source(QVKeyConfigPath(), QVCipherLog);
-  static const QVKeyConfig* const config = source.get();
+  static KeyConfigSource source(KeyConfigPath(), CipherLog);
+  static const KeyConfig* const config = source.get();
   return config;
 }
 
-std::optional<QVKeySelector> QVCipherSelector() {
-  const QVKeyConfig* config = QVInstallationKeyConfig();
+std::optional<KeySelector> CipherSelector() {
+  const KeyConfig* config = InstallationKeyConfig();
   if (config == nullptr) {
     return std::nullopt;
   }
   return config->selector();
 }
+
+}  // namespace qv

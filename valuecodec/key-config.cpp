@@ -1,4 +1,4 @@
-// Parsing of the key configuration's text into a QVKeyConfig.
+// Parsing of the key configuration's text into a KeyConfig.
 
 #include "valuecodec/key-config.h"
 
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "valuecodec/string-codec.h"
+
+namespace qv {
 
 namespace {
 
@@ -48,14 +50,14 @@ std::optional<std::int32_t> ParseSelector(std::string_view word) {
 }
 
 // Reads exactly 16 hexadecimal digits as 8 key bytes.
-std::optional<QVDesKey> ParseKey(std::string_view word) {
+std::optional<DesKey> ParseKey(std::string_view word) {
   if (word.size() != 16) {
     return std::nullopt;
   }
-  QVDesKey key{};
+  DesKey key{};
   for (std::size_t i = 0; i < key.size(); ++i) {
-    const int high = QVHexDigitValue(word[2 * i]);
-    const int low = QVHexDigitValue(word[2 * i + 1]);
+    const int high = HexDigitValue(word[2 * i]);
+    const int low = HexDigitValue(word[2 * i + 1]);
     if (high < 0 || low < 0) {
       return std::nullopt;
     }
@@ -66,10 +68,10 @@ std::optional<QVDesKey> ParseKey(std::string_view word) {
 
 }  // namespace
 
-// Builds a QVKeyConfig statement by statement; the only maker of one.
-struct QVKeyConfigParser {
-  QVKeyConfig config;
-  std::optional<QVDesKey> fallback;
+// Builds a KeyConfig statement by statement; the only maker of one.
+struct KeyConfigParser {
+  KeyConfig config;
+  std::optional<DesKey> fallback;
   bool hasArrangement = false;
   bool hasSelector = false;
 
@@ -101,7 +103,7 @@ struct QVKeyConfigParser {
     if (!first || !second) {
       return "a selector must be a signed 32-bit decimal number";
     }
-    if (*first == kQVKeyTableEnd) {
+    if (*first == kKeyTableEnd) {
       return "-1 as first selector is reserved for the fallback key";
     }
     const auto key = ParseKey(words[3]);
@@ -122,7 +124,7 @@ struct QVKeyConfigParser {
     if (table.empty() || table.back().first == first) {
       return false;
     }
-    for (const QVDesKeyRow& row : table) {
+    for (const DesKeyRow& row : table) {
       if (row.first == first) {
         return true;
       }
@@ -204,13 +206,13 @@ struct QVKeyConfigParser {
     if (!hasSelector) {
       return "no \"selector\" statement";
     }
-    config.table_.push_back({kQVKeyTableEnd, 0, *fallback});
+    config.table_.push_back({kKeyTableEnd, 0, *fallback});
     return {};
   }
 };
 
-QVKeyConfigResult QVParseKeyConfig(std::string_view text) {
-  QVKeyConfigParser parser;
+KeyConfigResult ParseKeyConfig(std::string_view text) {
+  KeyConfigParser parser;
   std::size_t lineNumber = 0;
   std::size_t at = 0;
 
@@ -242,3 +244,5 @@ QVKeyConfigResult QVParseKeyConfig(std::string_view text) {
   }
   return {std::move(parser.config), {}};
 }
+
+}  // namespace qv

@@ -25,52 +25,52 @@ constexpr unsigned char kPadFill = 0x08;
 
 }  // namespace
 
-std::optional<std::string> QVCFStringEncodeWithEncrypt(const QVKeyConfig& config,
+std::optional<std::string> QVCFStringEncodeWithEncrypt(const qv::KeyConfig& config,
                                                        std::string_view password, std::int32_t g,
                                                        std::int32_t s) {
   // 1. The password as at most 1023 UTF-8 bytes.
-  if (password.size() > kQVStringLimit || !QVIsValidUTF8(password)) {
+  if (password.size() > qv::kStringLimit || !qv::IsWellFormedUTF8(password)) {
     return std::nullopt;
   }
 
   // 2. The password block: its bytes, "+" up to byte 63, 0x08 up to byte 71,
   //    and room behind it for the cipher's padding block.
-  std::array<unsigned char, kQVPasswordBlockSize + 8> block{};
-  const std::size_t used = std::min(password.size(), kQVPasswordBlockSize);
+  std::array<unsigned char, qv::kPasswordBlockSize + 8> block{};
+  const std::size_t used = std::min(password.size(), qv::kPasswordBlockSize);
   std::memcpy(block.data(), password.data(), used);
   std::size_t at = used;
   for (; at < kPlusFillEnd; ++at) {
     block[at] = kPlusFill;
   }
-  for (; at < kQVPasswordBlockSize; ++at) {
+  for (; at < qv::kPasswordBlockSize; ++at) {
     block[at] = kPadFill;
   }
 
   // 3. Encipher it with padding; the padding block behind it is not used.
   std::size_t enciphered = 0;
-  DesEncryption(config, block.data(), kQVPasswordBlockSize, 1, &enciphered, g, s);
+  DesEncryption(config, block.data(), qv::kPasswordBlockSize, 1, &enciphered, g, s);
 
   // 4. MFP text of the 72 cipher bytes, written in hexadecimal.
   const std::string_view cipherBytes(reinterpret_cast<const char*>(block.data()),
-                                     kQVPasswordBlockSize);
-  return QVAsciiEncode(QVMfpEncode(cipherBytes));
+                                     qv::kPasswordBlockSize);
+  return qv::AsciiEncode(qv::MfpEncode(cipherBytes));
 }
 
-std::optional<std::string> QVCFStringDecodeWithDecrypt(const QVKeyConfig& config,
+std::optional<std::string> QVCFStringDecodeWithDecrypt(const qv::KeyConfig& config,
                                                        std::string_view value, std::int32_t g,
                                                        std::int32_t s) {
   // 1. The value as ASCII text of at most 4095 characters.
-  if (value.size() > kQVEncipheredTextLimit || std::any_of(value.begin(), value.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80;
-      })) {
+  if (value.size() > qv::kEncipheredTextLimit ||
+      std::any_of(value.begin(), value.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     return std::nullopt;
   }
 
   // 2. Undo the hexadecimal form, then the MFP form (which stops at the first
   //    zero byte of the hexadecimal result).
-  char mfpText[kQVValueBufferSize] = {};
+  char mfpText[qv::kValueBufferSize] = {};
   QVCStringDecodeASCII(value.data(), mfpText, value.size(), sizeof mfpText);
-  char cipherBytes[kQVValueBufferSize] = {};
+  char cipherBytes[qv::kValueBufferSize] = {};
   const std::size_t count = QVCStringDecode(mfpText, cipherBytes, sizeof cipherBytes);
 
   // 3. No bytes: the empty password.
@@ -101,7 +101,7 @@ std::optional<std::string> QVCFStringDecodeWithDecrypt(const QVKeyConfig& config
 
   // 6. The text must be UTF-8.
   std::string password(text, length);
-  if (!QVIsValidUTF8(password)) {
+  if (!qv::IsWellFormedUTF8(password)) {
     return std::nullopt;
   }
   return password;
@@ -109,7 +109,7 @@ std::optional<std::string> QVCFStringDecodeWithDecrypt(const QVKeyConfig& config
 
 std::optional<std::string> QVCFStringEncodeWithEncrypt(std::string_view password, std::int32_t g,
                                                        std::int32_t s) {
-  const QVKeyConfig* config = QVInstallationKeyConfig();
+  const qv::KeyConfig* config = qv::InstallationKeyConfig();
   if (config == nullptr) {
     return std::nullopt;
   }
@@ -118,7 +118,7 @@ std::optional<std::string> QVCFStringEncodeWithEncrypt(std::string_view password
 
 std::optional<std::string> QVCFStringDecodeWithDecrypt(std::string_view value, std::int32_t g,
                                                        std::int32_t s) {
-  const QVKeyConfig* config = QVInstallationKeyConfig();
+  const qv::KeyConfig* config = qv::InstallationKeyConfig();
   if (config == nullptr) {
     return std::nullopt;
   }

@@ -14,20 +14,24 @@
 
 #include "valuecodec/key-config.h"
 
+namespace qv {
+
 // Characters of every enciphered value.
-inline constexpr std::size_t kQVEncipheredValueLength = 288;
+inline constexpr std::size_t kEncipheredValueLength = 288;
 
 // Bytes of the enciphered password block.
-inline constexpr std::size_t kQVPasswordBlockSize = 72;
+inline constexpr std::size_t kPasswordBlockSize = 72;
 
 // Most characters QVCFStringDecodeWithDecrypt takes.
-inline constexpr std::size_t kQVEncipheredTextLimit = 4095;
+inline constexpr std::size_t kEncipheredTextLimit = 4095;
+
+}  // namespace qv
 
 // The enciphered value of `password` with the key selector (g, s) picks from
 // `config`. None when the password is not valid UTF-8 or is longer than 1023
 // bytes. Only the first 72 bytes take part, and only a password of at most 64
 // bytes without "+" reads back whole.
-std::optional<std::string> QVCFStringEncodeWithEncrypt(const QVKeyConfig& config,
+std::optional<std::string> QVCFStringEncodeWithEncrypt(const qv::KeyConfig& config,
                                                        std::string_view password, std::int32_t g,
                                                        std::int32_t s);
 
@@ -36,7 +40,7 @@ std::optional<std::string> QVCFStringEncodeWithEncrypt(const QVKeyConfig& config
 // zero byte. An empty value gives the empty password. None when the value is
 // not ASCII, is longer than 4095 characters, or deciphers into bytes that are
 // not valid UTF-8 (as a value made with another key usually does).
-std::optional<std::string> QVCFStringDecodeWithDecrypt(const QVKeyConfig& config,
+std::optional<std::string> QVCFStringDecodeWithDecrypt(const qv::KeyConfig& config,
                                                        std::string_view value, std::int32_t g,
                                                        std::int32_t s);
 

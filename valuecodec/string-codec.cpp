@@ -18,7 +18,9 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-int QVHexDigitValue(char c) {
+namespace qv {
+
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') {
     return c - '0';
   }
@@ -31,7 +33,7 @@ int QVHexDigitValue(char c) {
   return -1;
 }
 
-std::string QVMfpEncode(std::string_view bytes) {
+std::string MfpEncode(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const char c : bytes) {
@@ -42,7 +44,7 @@ std::string QVMfpEncode(std::string_view bytes) {
   return text;
 }
 
-std::string QVAsciiEncode(std::string_view bytes) {
+std::string AsciiEncode(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const char c : bytes) {
@@ -53,15 +55,17 @@ std::string QVAsciiEncode(std::string_view bytes) {
   return text;
 }
 
+}  // namespace qv
+
 std::optional<std::string> QVCFStringEncode(std::string_view text) {
-  if (text.size() > kQVStringLimit || !QVIsValidUTF8(text)) {
+  if (text.size() > qv::kStringLimit || !qv::IsWellFormedUTF8(text)) {
     return std::nullopt;
   }
-  return QVMfpEncode(text);
+  return qv::MfpEncode(text);
 }
 
 std::optional<std::string> QVCFStringDecode(std::string_view mfpText) {
-  if (mfpText.size() > kQVStringLimit || !IsAscii(mfpText)) {
+  if (mfpText.size() > qv::kStringLimit || !IsAscii(mfpText)) {
     return std::nullopt;
   }
   std::string bytes;
@@ -72,7 +76,7 @@ std::optional<std::string> QVCFStringDecode(std::string_view mfpText) {
     bytes.push_back(
         static_cast<char>(static_cast<unsigned char>((high - 0x30) * 16 + (low - 0x30))));
   }
-  if (!QVIsValidUTF8(bytes)) {
+  if (!qv::IsWellFormedUTF8(bytes)) {
     return std::nullopt;
   }
   return bytes;

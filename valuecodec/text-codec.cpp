@@ -38,12 +38,16 @@ unsigned char HexPair(char high, char low) {
 
 }  // namespace
 
-std::size_t QVCutAtCharBoundary(const unsigned char* bytes, std::size_t length, std::size_t limit) {
+namespace qv {
+
+std::size_t CutAtCharBoundary(const unsigned char* bytes, std::size_t length, std::size_t limit) {
   if (length <= limit) {
     return length;
   }
   return CutBefore(bytes, limit, bytes[limit]);
 }
+
+}  // namespace qv
 
 std::size_t QVCStringDecode(const char* text, char* out, std::size_t outSize) {
   if (text == nullptr || out == nullptr || outSize == 0) {

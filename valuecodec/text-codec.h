@@ -9,13 +9,17 @@
 
 #include <cstddef>
 
+namespace qv {
+
 // Size of the fixed value buffers the decoders write into: at most 1023 value
 // bytes and a terminating zero byte.
-inline constexpr std::size_t kQVValueBufferSize = 1024;
+inline constexpr std::size_t kValueBufferSize = 1024;
 
 // Length to keep of `length` bytes so that at most `limit` remain and the cut
 // does not split a UTF-8 sequence.
-std::size_t QVCutAtCharBoundary(const unsigned char* bytes, std::size_t length, std::size_t limit);
+std::size_t CutAtCharBoundary(const unsigned char* bytes, std::size_t length, std::size_t limit);
+
+}  // namespace qv
 
 // Decodes MFP text into `out` and returns the number of bytes written, zero
 // bytes included. Pairs are read until the first character of a pair is the
@@ -23,7 +27,8 @@ std::size_t QVCutAtCharBoundary(const unsigned char* bytes, std::size_t length, 
 // longer than outSize - 1 bytes is cut at a UTF-8 character boundary. The
 // output is always zero-terminated. With either pointer absent it returns 0
 // and writes nothing.
-std::size_t QVCStringDecode(const char* text, char* out, std::size_t outSize = kQVValueBufferSize);
+std::size_t QVCStringDecode(const char* text, char* out,
+                            std::size_t outSize = qv::kValueBufferSize);
 
 // Decodes `count` characters of hexadecimal text into `out`, one character per
 // pair, each pair read as strtol with base 16 reads it (0 when it holds no
@@ -31,4 +36,4 @@ std::size_t QVCStringDecode(const char* text, char* out, std::size_t outSize = k
 // outSize - 1 characters are stored, cut at a UTF-8 character boundary; the
 // output is always zero-terminated. Returns the number of characters stored.
 std::size_t QVCStringDecodeASCII(const char* text, char* out, std::size_t count,
-                                 std::size_t outSize = kQVValueBufferSize);
+                                 std::size_t outSize = qv::kValueBufferSize);

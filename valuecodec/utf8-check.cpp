@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <limits>
 
-bool QVIsValidUTF8(std::string_view bytes) {
+namespace qv {
+
+bool IsWellFormedUTF8(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return false;
   }
@@ -23,3 +25,5 @@ bool QVIsValidUTF8(std::string_view bytes) {
   }
   return true;
 }
+
+}  // namespace qv

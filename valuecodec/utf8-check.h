@@ -3,7 +3,11 @@
 
 #include <string_view>
 
+namespace qv {
+
 // Whether `bytes` is well-formed UTF-8: no stray continuation bytes, no
 // truncated, overlong or surrogate sequences, nothing above U+10FFFF. Zero
 // bytes are well-formed (U+0000).
-bool QVIsValidUTF8(std::string_view bytes);
+bool IsWellFormedUTF8(std::string_view bytes);
+
+}  // namespace qv

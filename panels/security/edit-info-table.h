@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qv {
+
 // Entry types: the characters an entry allows.
 inline constexpr std::int32_t kEditTextTypeWide = 0;          // any but " + ^
 inline constexpr std::int32_t kEditTextTypeAscii = 1;         // printable ASCII but " + ^
@@ -20,11 +22,17 @@ struct EditInfTableRow {
   std::uint8_t required;   // 1: the input checks require it when its field is enabled
 };
 
+}  // namespace qv
+
 // The eight entries in panel order, ended by a row without key.
-extern const EditInfTableRow myEditInfTable[];
+extern const qv::EditInfTableRow myEditInfTable[];
+
+namespace qv {
 
 // The row of `key`; null for a key that is not in the table (or none).
 const EditInfTableRow* GetEditInfRow(const char* key);
+
+}  // namespace qv
 
 // The accessors answer type 0, width 0, not a password and not required for a
 // key that is not in the table.

@@ -38,11 +38,11 @@ bool WideCharKeyFilter(char32_t c) {
 // The filter of a key's entry type.
 bool FilterEditTextInputKey(const char* key, char32_t c) {
   switch (GetEditTextType(key)) {
-    case kEditTextTypeAscii:
+    case qv::kEditTextTypeAscii:
       return AsciiKeyFilter(c);
-    case kEditTextTypeAlphaNumeric:
+    case qv::kEditTextTypeAlphaNumeric:
       return AlphaNumericKeyFilter(c);
-    case kEditTextTypeNumeric:
+    case qv::kEditTextTypeNumeric:
       return NumericKeyFilter(c);
     default:
       return WideCharKeyFilter(c);

@@ -120,6 +120,8 @@ char32_t UCFindComposedCharAtIndex(const char16_t* units, std::size_t count, std
   return unit;
 }
 
+namespace qv {
+
 // Looks a code point up in the wide ranges.
 bool IsEastAsianWideCharacter(char32_t c) {
   const auto* found = std::upper_bound(
@@ -127,6 +129,8 @@ bool IsEastAsianWideCharacter(char32_t c) {
       [](char32_t value, const CodePointRange& range) { return value < range.first; });
   return found != std::begin(kWideRanges) && c <= std::prev(found)->last;
 }
+
+}  // namespace qv
 
 // Adds up the widths of the characters before the first zero character.
 int CFStringGetEastAsianWidth(std::u16string_view text) {
@@ -142,7 +146,7 @@ int CFStringGetEastAsianWidth(std::u16string_view text) {
     if (width > std::numeric_limits<int>::max() - 2) {
       return std::numeric_limits<int>::max();
     }
-    width += IsEastAsianWideCharacter(c) ? 2 : 1;
+    width += qv::IsEastAsianWideCharacter(c) ? 2 : 1;
     index = next;
   }
   return width;

@@ -20,9 +20,13 @@ std::optional<std::u16string> stringConvertNormalize(std::optional<std::u16strin
 char32_t UCFindComposedCharAtIndex(const char16_t* units, std::size_t count, std::size_t index,
                                    std::size_t* next);
 
+namespace qv {
+
 // Whether a code point counts 2 width units: one of the fixed East Asian
 // wide, fullwidth and ambiguous ranges the printers measure with.
 bool IsEastAsianWideCharacter(char32_t c);
+
+}  // namespace qv
 
 // The width of a text in width units, up to its first zero character: 2 for
 // every wide character, 1 for every other. 0 for an empty text.

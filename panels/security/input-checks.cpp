@@ -76,7 +76,7 @@ bool SecurityPane::SecurityErrorCheck(bool printTime) {
                                           row->key) != unstoredPasswords_.end());
       }
       if (unstored) {
-        message += SecurityUtil::CipherUnavailableAlert(kSecurityPaneLiterals.panelKind) + "\n";
+        message += SecurityUtil::CipherUnavailableAlert(qv::kSecurityPaneLiterals.panelKind) + "\n";
       }
     }
   }
@@ -98,7 +98,7 @@ bool SecurityPane::SecurityErrorCheck(bool printTime) {
 // English, so that a missing entry is always reported.
 std::string SecurityPane::missingEntryText(const PanelValueTableRow& row, bool empty,
                                            bool printTime) {
-  const char* bundle = kSecurityPaneLiterals.panelKind;
+  const char* bundle = qv::kSecurityPaneLiterals.panelKind;
   const char* action = nullptr;
   const char* item = nullptr;
   if (row.control == secureIDEditText) {

@@ -10,9 +10,9 @@
 namespace {
 
 // Whether the cipher can encipher and decipher.
-bool CipherUsable(const QVEntryCipher& cipher) {
-  return cipher.config != nullptr && cipher.selector.group != kQVKeyTableEnd &&
-         cipher.selector.second != kQVKeyTableEnd;
+bool CipherUsable(const qv::EntryCipher& cipher) {
+  return cipher.config != nullptr && cipher.selector.group != qv::kKeyTableEnd &&
+         cipher.selector.second != qv::kKeyTableEnd;
 }
 
 // Stores the MFP text of a non-empty value.
@@ -34,7 +34,7 @@ void LoadEncoded(const qv::DictionaryRef& dictionary, const char* key,
   if (value == nullptr) {
     return;
   }
-  if (const std::optional<std::string> stored = QVStoredEntry(dictionary, key)) {
+  if (const std::optional<std::string> stored = qv::StoredEntry(dictionary, key)) {
     *value = stored->size() % 2 == 0 ? QVCFStringDecode(*stored) : std::nullopt;
   }
 }
@@ -44,11 +44,11 @@ void LoadEncoded(const qv::DictionaryRef& dictionary, const char* key,
 // of another length, bad hexadecimal) was not made by the panel and does not
 // decode.
 bool HasEncipheredForm(std::string_view text) {
-  if (text.size() != kQVEncipheredValueLength) {
+  if (text.size() != qv::kEncipheredValueLength) {
     return false;
   }
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    if (text[i] != '3' || QVHexDigitValue(text[i + 1]) < 0) {
+    if (text[i] != '3' || qv::HexDigitValue(text[i + 1]) < 0) {
       return false;
     }
   }
@@ -57,31 +57,35 @@ bool HasEncipheredForm(std::string_view text) {
 
 }  // namespace
 
+namespace qv {
+
 // The kind of an entry row.
-QVEntryKind QVEntryKindOfRow(const PanelValueTableRow& row) {
+EntryKind EntryKindOfRow(const PanelValueTableRow& row) {
   if (GetEditTextType(row.key) == kEditTextTypeNumeric) {
-    return QVEntryKind::Number;
+    return EntryKind::Number;
   }
-  if (row.control != nullptr && row.control->kind() == qv::ControlKind::SecureTextField) {
-    return QVEntryKind::Password;
+  if (row.control != nullptr && row.control->kind() == ControlKind::SecureTextField) {
+    return EntryKind::Password;
   }
-  return QVEntryKind::Text;
+  return EntryKind::Text;
 }
 
 // The installation's key configuration and selector. The configuration is
 // read once, and a failure goes to the dialog's system log, where the host
 // and the support staff see it (the message names the file, never a key).
-QVEntryCipher QVInstallationEntryCipher() {
-  static QVKeyConfigSource source(QVKeyConfigPath(),
-                                  [](const std::string& message) { NSLog("%s", message.c_str()); });
-  static const QVKeyConfig* const config = source.get();
-  QVEntryCipher cipher;
+EntryCipher InstallationEntryCipher() {
+  static KeyConfigSource source(KeyConfigPath(),
+                                [](const std::string& message) { NSLog("%s", message.c_str()); });
+  static const KeyConfig* const config = source.get();
+  EntryCipher cipher;
   cipher.config = config;
   if (cipher.config != nullptr) {
     cipher.selector = cipher.config->selector();
   }
   return cipher;
 }
+
+}  // namespace qv
 
 // A text entry.
 bool SaveEditText(const qv::DictionaryRef& dictionary, const char* key, std::string_view value) {
@@ -96,7 +100,7 @@ bool SaveEditTextNumber(const qv::DictionaryRef& dictionary, const char* key,
 
 // A password entry: enciphered, or not at all.
 bool SaveEditTextPassword(const qv::DictionaryRef& dictionary, const char* key,
-                          const QVEntryCipher& cipher, std::string_view value) {
+                          const qv::EntryCipher& cipher, std::string_view value) {
   if (!dictionary || key == nullptr || value.empty() || !CipherUsable(cipher)) {
     return false;
   }
@@ -122,11 +126,11 @@ void LoadEditTextNumber(const qv::DictionaryRef& dictionary, const char* key,
 
 // A password entry.
 void LoadEditTextPassword(const qv::DictionaryRef& dictionary, const char* key,
-                          const QVEntryCipher& cipher, std::optional<std::string>* value) {
+                          const qv::EntryCipher& cipher, std::optional<std::string>* value) {
   if (value == nullptr) {
     return;
   }
-  const std::optional<std::string> stored = QVStoredEntry(dictionary, key);
+  const std::optional<std::string> stored = qv::StoredEntry(dictionary, key);
   if (!stored) {
     return;
   }
@@ -142,10 +146,14 @@ void LoadEditTextPassword(const qv::DictionaryRef& dictionary, const char* key,
                                        cipher.selector.second);
 }
 
+namespace qv {
+
 // A stored string.
-std::optional<std::string> QVStoredEntry(const qv::DictionaryRef& dictionary, const char* key) {
+std::optional<std::string> StoredEntry(const DictionaryRef& dictionary, const char* key) {
   if (!dictionary || key == nullptr) {
     return std::nullopt;
   }
   return dictionary->get(std::string(key)).stringValue();
 }
+
+}  // namespace qv

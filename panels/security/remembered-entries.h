@@ -15,8 +15,10 @@
 #include "pdeframework/table/panel-value-table.h"
 #include "valuecodec/key-config.h"
 
+namespace qv {
+
 // How an entry row is stored.
-enum class QVEntryKind {
+enum class EntryKind {
   Text,      // MFP text
   Number,    // MFP text; the box number, rewritten in decimal before printing
   Password,  // enciphered value
@@ -24,18 +26,20 @@ enum class QVEntryKind {
 
 // The kind of an entry row: a number when its key has entry type 3 (digits
 // only), else a password when its control is a secure entry field, else text.
-QVEntryKind QVEntryKindOfRow(const PanelValueTableRow& row);
+EntryKind EntryKindOfRow(const PanelValueTableRow& row);
 
 // The cipher the panel enciphers its passwords with: the installation's key
 // configuration and the selector pair it names; no configuration when the
 // configuration is missing, unreadable or malformed.
-struct QVEntryCipher {
-  const QVKeyConfig* config = nullptr;
-  QVKeySelector selector;
+struct EntryCipher {
+  const KeyConfig* config = nullptr;
+  KeySelector selector;
 };
 
 // The installation's cipher (read once per process).
-QVEntryCipher QVInstallationEntryCipher();
+EntryCipher InstallationEntryCipher();
+
+}  // namespace qv
 
 // Store a non-empty value under `key` as MFP text and answer true; store
 // nothing for an empty value, or one that has no MFP text (not UTF-8, or
@@ -49,7 +53,7 @@ bool SaveEditTextNumber(const qv::DictionaryRef& dictionary, const char* key,
 // that cannot be enciphered, or when there is no configuration or either part
 // of the selector is -1.
 bool SaveEditTextPassword(const qv::DictionaryRef& dictionary, const char* key,
-                          const QVEntryCipher& cipher, std::string_view value);
+                          const qv::EntryCipher& cipher, std::string_view value);
 
 // When the dictionary holds a string under `key`, `value` becomes what it
 // decodes to (none when it does not decode: MFP text of odd length, not
@@ -64,7 +68,11 @@ void LoadEditTextNumber(const qv::DictionaryRef& dictionary, const char* key,
 // configuration (or with a selector part of -1); the empty string is the
 // empty password.
 void LoadEditTextPassword(const qv::DictionaryRef& dictionary, const char* key,
-                          const QVEntryCipher& cipher, std::optional<std::string>* value);
+                          const qv::EntryCipher& cipher, std::optional<std::string>* value);
+
+namespace qv {
 
 // The string the dictionary holds under `key`; none when absent or not a string.
-std::optional<std::string> QVStoredEntry(const qv::DictionaryRef& dictionary, const char* key);
+std::optional<std::string> StoredEntry(const DictionaryRef& dictionary, const char* key);
+
+}  // namespace qv

@@ -26,7 +26,7 @@ qv::DictionaryRef SecurityPane::modelDictionary() {
   }
   return ticketGetModelDictionary(pdePluginCallbackObject->printSettings(),
                                   pdePluginCallbackObject->printSession(),
-                                  kSecurityPaneLiterals.modelKey);
+                                  qv::kSecurityPaneLiterals.modelKey);
 }
 
 // Reads the rows' values from the model dictionary, decoding the entries.
@@ -46,17 +46,17 @@ void SecurityPane::getPPDSettingsFromPrintSettings() {
     if (row->itemKind == PanelItemStaticText || row->key == nullptr) {
       continue;
     }
-    std::optional<std::string> value = QVStoredEntry(model, row->key);
+    std::optional<std::string> value = qv::StoredEntry(model, row->key);
     if (row->itemKind == PanelItemEditText && value && !value->empty()) {
       std::optional<std::string> decoded;
-      switch (QVEntryKindOfRow(*row)) {
-        case QVEntryKind::Number:
+      switch (qv::EntryKindOfRow(*row)) {
+        case qv::EntryKind::Number:
           LoadEditTextNumber(model, row->key, &decoded);
           break;
-        case QVEntryKind::Password:
-          LoadEditTextPassword(model, row->key, QVInstallationEntryCipher(), &decoded);
+        case qv::EntryKind::Password:
+          LoadEditTextPassword(model, row->key, qv::InstallationEntryCipher(), &decoded);
           break;
-        case QVEntryKind::Text:
+        case qv::EntryKind::Text:
           LoadEditText(model, row->key, &decoded);
           break;
       }
@@ -98,18 +98,18 @@ void SecurityPane::writePPDSettingsToPrintSettings() {
         model->set(std::string(row->key), value);
         continue;
       }
-      switch (QVEntryKindOfRow(*row)) {
-        case QVEntryKind::Number:
+      switch (qv::EntryKindOfRow(*row)) {
+        case qv::EntryKind::Number:
           SaveEditTextNumber(model, row->key, value);
           break;
-        case QVEntryKind::Text:
+        case qv::EntryKind::Text:
           SaveEditText(model, row->key, value);
           break;
-        case QVEntryKind::Password:
-          if (QVStoredEntry(model, row->key) == value) {
+        case qv::EntryKind::Password:
+          if (qv::StoredEntry(model, row->key) == value) {
             break;
           }
-          if (!SaveEditTextPassword(model, row->key, QVInstallationEntryCipher(), value)) {
+          if (!SaveEditTextPassword(model, row->key, qv::InstallationEntryCipher(), value)) {
             model->remove(std::string(row->key));
             unstoredPasswords_.push_back(row->key);
           }
@@ -119,7 +119,7 @@ void SecurityPane::writePPDSettingsToPrintSettings() {
   }
 
   // 3. The user's full name, in every case.
-  model->set(kSecurityLoginNameKey, NSFullUserName());
+  model->set(qv::kSecurityLoginNameKey, NSFullUserName());
 }
 
 // Back to the PPD defaults, except where the model dictionary holds a value,
@@ -157,7 +157,7 @@ bool SecurityPane::shouldPrint() {
   // 4. and 5. Publish.
   if (pdePluginCallbackObject != nullptr) {
     ticketCopyToRoot(pdePluginCallbackObject->printSettings(),
-                     pdePluginCallbackObject->printSession(), kSecurityPaneLiterals.modelKey);
+                     pdePluginCallbackObject->printSession(), qv::kSecurityPaneLiterals.modelKey);
   }
   return true;
 }

@@ -57,7 +57,7 @@ void EnableGroup(bool enabled, std::initializer_list<qv::TextField*> fields,
 
 // Names the control fields for the interface file.
 SecurityPane::SecurityPane_1F0C2B7A_5D3E_4A19_8C62_0E9D4B7A3F15()
-    : QVPanelTemplate(kSecurityPaneLiterals) {
+    : QVPanelTemplate(qv::kSecurityPaneLiterals) {
   outlets_.add("waitModePopUp", waitModePopUp)
       .add("userAuthenticationCheckBox", userAuthenticationCheckBox)
       .add("sectionManagementCheckBox", sectionManagementCheckBox)
@@ -103,7 +103,7 @@ bool SecurityPane::connectOutlet(std::string_view name, qv::Control& object) {
   }
   for (const char* entry : kEntryFieldNames) {
     if (name == entry) {
-      QVTextFieldAttach(&object);
+      qv::TextFieldAttach(&object);
     }
   }
   return true;
@@ -217,7 +217,7 @@ void SecurityPane::updateUI() {
     setPPDValueToControl(row, row->value);
     if (row->itemKind == PanelItemEditText) {
       row->value = getPPDValueFromControl(row);
-      if (QVTextField* field = QVTextFieldOf(row->control)) {
+      if (QVTextField* field = qv::TextFieldOf(row->control)) {
         field->setOldValue(row->value.value_or(""));
       }
     }

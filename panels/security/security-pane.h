@@ -22,6 +22,8 @@
 #include "pdeframework/panel/panel-plugin.h"
 #include "pdeframework/panel/panel-template.h"
 
+namespace qv {
+
 // The panel's literals: name (also its interface file's), kind (also the
 // bundle identifier), model key, and the prefix of its one log message.
 inline constexpr QVPanelLiterals kSecurityPaneLiterals = {
@@ -33,6 +35,8 @@ inline constexpr QVPanelLiterals kSecurityPaneLiterals = {
 
 // The print-settings key of the user's full name, written with every save.
 inline constexpr const char* kSecurityLoginNameKey = "talverin.printers.770.loginName";
+
+}  // namespace qv
 
 // The panel class, under its registered name (base name and the security
 // plug-in's class-name suffix).

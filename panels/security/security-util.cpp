@@ -60,9 +60,9 @@ std::string EmptyAlertText(const qv::Bundle* bundle, std::string_view actionKey,
   const std::string item = text(itemKey);
   const std::string action = text(actionKey);
   if (!loadTiming) {
-    return QVFillAlertFormat(text("EmptyStringAlertOnChange"), {action, item});
+    return qv::FillAlertFormat(text("EmptyStringAlertOnChange"), {action, item});
   }
-  return QVFillAlertFormat(text("EmptyStringAlert"), {item, action, item});
+  return qv::FillAlertFormat(text("EmptyStringAlert"), {item, action, item});
 }
 
 }  // namespace
@@ -86,8 +86,8 @@ std::optional<std::string> SecurityUtil::BoxNumberZeroValueAlert(
   if (!bundle) {
     return std::nullopt;
   }
-  return QVFillAlertFormat(Translate(*bundle, "BoxNumRangeAlert"),
-                           {Translate(*bundle, "BoxNumber")});
+  return qv::FillAlertFormat(Translate(*bundle, "BoxNumRangeAlert"),
+                             {Translate(*bundle, "BoxNumber")});
 }
 
 // The missing-cipher text, translated when the strings are there.
@@ -104,7 +104,7 @@ std::string SecurityUtil::BuiltInEmptyAlert(std::string_view actionKey, std::str
 
 // The box-number text in English.
 std::string SecurityUtil::BuiltInBoxNumberZeroValueAlert() {
-  return QVFillAlertFormat(BuiltIn("BoxNumRangeAlert"), {BuiltIn("BoxNumber")});
+  return qv::FillAlertFormat(BuiltIn("BoxNumRangeAlert"), {BuiltIn("BoxNumber")});
 }
 
 // Shows the alert through the platform.
@@ -113,8 +113,10 @@ void SecurityUtil::showAlert(const std::string& message) {
       ->runModal();
 }
 
+namespace qv {
+
 // Fills "%@", "%N$@" and "%%".
-std::string QVFillAlertFormat(std::string_view format, const std::vector<std::string>& arguments) {
+std::string FillAlertFormat(std::string_view format, const std::vector<std::string>& arguments) {
   std::string text;
   std::size_t next = 0;
   for (std::size_t i = 0; i < format.size(); ++i) {
@@ -155,3 +157,5 @@ std::string QVFillAlertFormat(std::string_view format, const std::vector<std::st
   }
   return text;
 }
+
+}  // namespace qv

@@ -43,7 +43,11 @@ class SecurityUtil_1F0C2B7A_5D3E_4A19_8C62_0E9D4B7A3F15 {
 
 using SecurityUtil = SecurityUtil_1F0C2B7A_5D3E_4A19_8C62_0E9D4B7A3F15;
 
+namespace qv {
+
 // Fills a localized format: each "%@" takes the next argument, "%N$@" the
 // Nth, "%%" is "%"; an argument that is missing is left out. The format is
 // never read as a printf format.
-std::string QVFillAlertFormat(std::string_view format, const std::vector<std::string>& arguments);
+std::string FillAlertFormat(std::string_view format, const std::vector<std::string>& arguments);
+
+}  // namespace qv

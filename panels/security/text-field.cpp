@@ -83,13 +83,15 @@ bool QVSecureTextField::textShouldEndEditing(qv::TextField& field, qv::FieldEdit
   return qv::TextFieldDelegate::textShouldEndEditing(field, editor);
 }
 
+namespace qv {
+
 // Gives an entry field its behaviour.
-QVTextField* QVTextFieldAttach(qv::Control* control) {
-  if (control == nullptr || (control->kind() != qv::ControlKind::TextField &&
-                             control->kind() != qv::ControlKind::SecureTextField)) {
+QVTextField* TextFieldAttach(Control* control) {
+  if (control == nullptr || (control->kind() != ControlKind::TextField &&
+                             control->kind() != ControlKind::SecureTextField)) {
     return nullptr;
   }
-  auto* field = static_cast<qv::TextField*>(control);
+  auto* field = static_cast<TextField*>(control);
   std::unique_ptr<QVTextField> behaviour;
   if (field->isSecure()) {
     behaviour = std::make_unique<QVSecureTextField>();
@@ -102,13 +104,15 @@ QVTextField* QVTextFieldAttach(qv::Control* control) {
 }
 
 // The behaviour of an entry field.
-QVTextField* QVTextFieldOf(qv::Control* control) {
-  if (control == nullptr || (control->kind() != qv::ControlKind::TextField &&
-                             control->kind() != qv::ControlKind::SecureTextField)) {
+QVTextField* TextFieldOf(Control* control) {
+  if (control == nullptr || (control->kind() != ControlKind::TextField &&
+                             control->kind() != ControlKind::SecureTextField)) {
     return nullptr;
   }
-  return dynamic_cast<QVTextField*>(static_cast<qv::TextField*>(control)->delegate());
+  return dynamic_cast<QVTextField*>(static_cast<TextField*>(control)->delegate());
 }
+
+}  // namespace qv
 
 // Rows and widths to the entry fields.
 void QVTextFieldSetup(PanelValueTableRow* table) {
@@ -119,7 +123,7 @@ void QVTextFieldSetup(PanelValueTableRow* table) {
     if (row->itemKind != PanelItemEditText || row->key == nullptr) {
       continue;
     }
-    if (QVTextField* field = QVTextFieldOf(row->control)) {
+    if (QVTextField* field = qv::TextFieldOf(row->control)) {
       field->setTable(row);
       field->setMaxLength(static_cast<std::int16_t>(GetEditTextMaxLength(row->key)));
     }

@@ -61,13 +61,17 @@ class QVSecureTextField_1F0C2B7A_5D3E_4A19_8C62_0E9D4B7A3F15
 using QVTextField = QVTextField_1F0C2B7A_5D3E_4A19_8C62_0E9D4B7A3F15;
 using QVSecureTextField = QVSecureTextField_1F0C2B7A_5D3E_4A19_8C62_0E9D4B7A3F15;
 
+namespace qv {
+
 // Gives an entry field the behaviour of its class (QVSecureTextField for a
 // secure field) and returns it; null, and nothing changes, for a control
 // that is not an entry field.
-QVTextField* QVTextFieldAttach(qv::Control* control);
+QVTextField* TextFieldAttach(Control* control);
 
 // The behaviour a control was given; null for any other control.
-QVTextField* QVTextFieldOf(qv::Control* control);
+QVTextField* TextFieldOf(Control* control);
+
+}  // namespace qv
 
 // Hands every entry-field row with a key its row and its maximum width.
 void QVTextFieldSetup(PanelValueTableRow* table);

@@ -25,9 +25,9 @@ namespace {
 constexpr std::size_t kHoldKeyLength = 72;
 
 // The DES key of the configuration's selector; false when no row has it.
-bool SelectedKey(const QVKeyConfig& config, DES_cblock& key) {
-  const QVKeySelector selector = config.selector();
-  for (const QVDesKeyRow& row : config.DesKeyTb()) {
+bool SelectedKey(const qv::KeyConfig& config, DES_cblock& key) {
+  const qv::KeySelector selector = config.selector();
+  for (const qv::DesKeyRow& row : config.DesKeyTb()) {
     if (row.first == selector.group && row.second == selector.second) {
       for (std::size_t i = 0; i < sizeof key; ++i) {
         key[i] = row.key[config.arrangement()[i]];
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: hold-key-plaintext CONFIG < cipher-bytes\n";
     return 1;
   }
-  const QVKeyConfigResult result = QVLoadKeyConfig(argv[1]);
+  const qv::KeyConfigResult result = qv::LoadKeyConfig(argv[1]);
   DES_cblock key;
   if (!result.config || !SelectedKey(*result.config, key)) {
     std::cerr << "hold-key-plaintext: "

@@ -15,14 +15,14 @@ namespace {
 
 // Runs `lines` through the adjustment with the given switch and returns them.
 std::vector<std::string> Adjust(bool enabled, const std::vector<std::string>& lines) {
-  QVBorderState state;
+  qv::BorderState state;
   state.enabled = enabled;
   std::vector<std::string> result;
   for (const std::string& line : lines) {
-    char buffer[kQVLineBufferSize] = {};
+    char buffer[qv::kLineBufferSize] = {};
     std::memcpy(buffer, line.data(), line.size());
     std::size_t length = line.size();
-    QVBorderAdjustLine(state, buffer, &length);
+    qv::BorderAdjustLine(state, buffer, &length);
     result.emplace_back(buffer, length);
   }
   return result;
@@ -102,7 +102,7 @@ TEST(BorderAdjust, HugeNumbersStayFiniteAndInTheLineBuffer) {
   const std::vector<std::string> lines =
       Adjust(true, {"3e38 -3e38 3e38 3e38 ESPrs\n", "0 0 translate 1e-38 1 scale\n",
                     "3e38 -3e38 3e38 3e38 ESPrs\n"});
-  EXPECT_LT(lines[0].size(), kQVLineBufferSize);
+  EXPECT_LT(lines[0].size(), qv::kLineBufferSize);
   EXPECT_TRUE(lines[0].ends_with(" ESPrs\r\n")) << lines[0];
   // Moved by 1e38, the rectangle would leave the numbers: the line stays.
   EXPECT_EQ(lines[2], "3e38 -3e38 3e38 3e38 ESPrs\n");
@@ -128,12 +128,12 @@ TEST(BorderAdjust, SwitchFollowsTheBorderOption) {
     cups_option_t* options = nullptr;
     const int count =
         cupsAddOption("com.apple.print.PrintSettings.PMBorder..b.", c.value, 0, &options);
-    const QVBorderState state = QVBorderStateForJob(count, options);
+    const qv::BorderState state = qv::BorderStateForJob(count, options);
     EXPECT_EQ(state.enabled, c.enabled) << c.value;
     EXPECT_EQ(state.scale, 1.0f);
     cupsFreeOptions(count, options);
   }
-  EXPECT_FALSE(QVBorderStateForJob(0, nullptr).enabled);
+  EXPECT_FALSE(qv::BorderStateForJob(0, nullptr).enabled);
 }
 
 }  // namespace

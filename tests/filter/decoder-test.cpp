@@ -10,14 +10,14 @@
 namespace {
 
 std::string DecodeMfp(const std::string& text) {
-  char out[kQVValueBufferSize];
+  char out[qv::kValueBufferSize];
   const std::size_t length = QVCStringDecode(text.c_str(), out);
   EXPECT_EQ(out[length], '\0');
   return std::string(out, length);
 }
 
 std::string DecodeHex(const std::string& text) {
-  char out[kQVValueBufferSize];
+  char out[qv::kValueBufferSize];
   const std::size_t length = QVCStringDecodeASCII(text.c_str(), out, text.size());
   EXPECT_EQ(out[length], '\0');
   return std::string(out, length);
@@ -78,8 +78,8 @@ TEST(Decoders, EncipheredValueGivesExactly72Bytes) {
   expected[10] = '\0';
   setting.replace(40, 4, "3030");
   ASSERT_EQ(setting.size(), 288u);
-  char mfp[kQVValueBufferSize];
-  char bytes[kQVValueBufferSize];
+  char mfp[qv::kValueBufferSize];
+  char bytes[qv::kValueBufferSize];
   QVCStringDecodeASCII(setting.c_str(), mfp, setting.size());
   EXPECT_EQ(QVCStringDecode(mfp, bytes), 72u);
   EXPECT_EQ(std::string(bytes, 72), expected);
@@ -111,9 +111,10 @@ TEST(Decoders, CutMovesBackOverAWholeSequence) {
   // A four-byte character straddling the limit is dropped whole.
   const std::string text = std::string(1021, 'a') + "\xF0\x9F\x98\x80";
   EXPECT_EQ(
-      QVCutAtCharBoundary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 1023),
+      qv::CutAtCharBoundary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 1023),
       1021u);
-  EXPECT_EQ(QVCutAtCharBoundary(reinterpret_cast<const unsigned char*>(text.data()), 5, 1023), 5u);
+  EXPECT_EQ(qv::CutAtCharBoundary(reinterpret_cast<const unsigned char*>(text.data()), 5, 1023),
+            5u);
 }
 
 }  // namespace

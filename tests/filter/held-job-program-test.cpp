@@ -41,12 +41,12 @@ std::string Option(const std::string& name, const std::string& value) {
 
 // The 72 cipher bytes the security panel's value for `password` carries.
 std::string CipherBytes(const std::string& password) {
-  const QVKeyConfigResult keys = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
-  const QVKeySelector selector = keys.config->selector();
+  const qv::KeyConfigResult keys = qv::LoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+  const qv::KeySelector selector = keys.config->selector();
   const std::string value =
       *QVCFStringEncodeWithEncrypt(*keys.config, password, selector.group, selector.second);
-  char mfp[kQVValueBufferSize];
-  char bytes[kQVValueBufferSize];
+  char mfp[qv::kValueBufferSize];
+  char bytes[qv::kValueBufferSize];
   QVCStringDecodeASCII(value.c_str(), mfp, value.size());
   return std::string(bytes, QVCStringDecode(mfp, bytes));
 }
@@ -239,7 +239,7 @@ TEST(CustomEntries, OptionTextForms) {
   };
   for (const auto& c : cases) {
     bool malformed = false;
-    const std::optional<std::string> text = QVCustomOptionText(c.value, &malformed);
+    const std::optional<std::string> text = qv::CustomOptionText(c.value, &malformed);
     const std::string shown = c.value ? c.value : "(none)";
     EXPECT_EQ(malformed, c.malformed) << shown;
     if (c.text == nullptr) {

@@ -24,12 +24,12 @@
 namespace {
 
 // Every line read with psgets and examined, as the copy loop must behave.
-std::string LineByLine(const std::string& job, QVBorderState border) {
+std::string LineByLine(const std::string& job, qv::BorderState border) {
   FILE* file = std::tmpfile();
   std::fwrite(job.data(), 1, job.size(), file);
   std::fflush(file);
   std::rewind(file);
-  QVInputStream input(fileno(file));
+  qv::InputStream input(fileno(file));
   const std::string out = qvtest::LineByLineCopy(input, border);
   std::fclose(file);
   return out;
@@ -37,7 +37,7 @@ std::string LineByLine(const std::string& job, QVBorderState border) {
 
 // The copy loop over the job fed through a pipe in pieces of `chunk` bytes,
 // writing into a file (the descriptor path) or a memory stream.
-std::string CopyLoop(const std::string& job, QVBorderState border, std::size_t chunk,
+std::string CopyLoop(const std::string& job, qv::BorderState border, std::size_t chunk,
                      bool toMemory) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
@@ -52,9 +52,9 @@ std::string CopyLoop(const std::string& job, QVBorderState border, std::size_t c
   std::size_t memorySize = 0;
   FILE* out = toMemory ? open_memstream(&memory, &memorySize) : std::tmpfile();
   {
-    QVInputStream input(fds[0]);
-    QVJobOutput output(out);
-    QVCopyJob(input, output, border);
+    qv::InputStream input(fds[0]);
+    qv::JobOutput output(out);
+    qv::CopyJob(input, output, border);
   }
   writer.join();
   close(fds[0]);
@@ -123,7 +123,7 @@ class CopyLoopTest : public testing::TestWithParam<CopyCase> {};
 TEST_P(CopyLoopTest, WritesWhatTheLineByLineReadingWrites) {
   const CopyCase& c = GetParam();
   for (const bool enabled : {true, false}) {
-    QVBorderState border;
+    qv::BorderState border;
     border.enabled = enabled;
     const std::string expected = LineByLine(c.job, border);
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096},

@@ -27,8 +27,8 @@ qvtest::ProgramRun RunWithPin(const std::string& user, const std::string& option
 
 // The security panel's value for `password`, made with the sample keys.
 std::string EncipheredValue(const std::string& password) {
-  const QVKeyConfigResult keys = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
-  const QVKeySelector selector = keys.config->selector();
+  const qv::KeyConfigResult keys = qv::LoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+  const qv::KeySelector selector = keys.config->selector();
   return *QVCFStringEncodeWithEncrypt(*keys.config, password, selector.group, selector.second);
 }
 
@@ -36,8 +36,8 @@ std::string EncipheredValue(const std::string& password) {
 // write them.
 std::string CipherBytes(const std::string& password) {
   const std::string value = EncipheredValue(password);
-  char mfp[kQVValueBufferSize];
-  char bytes[kQVValueBufferSize];
+  char mfp[qv::kValueBufferSize];
+  char bytes[qv::kValueBufferSize];
   QVCStringDecodeASCII(value.c_str(), mfp, value.size());
   return std::string(bytes, QVCStringDecode(mfp, bytes));
 }

@@ -17,19 +17,19 @@
 namespace {
 
 // The sample key configuration, as the filter's loader gives it.
-QVKeyConfigResult SampleKeys() {
-  return QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+qv::KeyConfigResult SampleKeys() {
+  return qv::LoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
 }
 
 // A loader for a key configuration that cannot be read.
-QVKeyConfigResult MissingKeys() {
-  return QVLoadKeyConfig("/nonexistent/qv-cipher.conf");
+qv::KeyConfigResult MissingKeys() {
+  return qv::LoadKeyConfig("/nonexistent/qv-cipher.conf");
 }
 
 // The password an enciphered value holds, read back with the sample keys.
 std::optional<std::string> Decipher(const char* value) {
-  const QVKeyConfigResult keys = SampleKeys();
-  const QVKeySelector selector = keys.config->selector();
+  const qv::KeyConfigResult keys = SampleKeys();
+  const qv::KeySelector selector = keys.config->selector();
   return QVCFStringDecodeWithDecrypt(*keys.config, value, selector.group, selector.second);
 }
 
@@ -43,9 +43,9 @@ class JobOptions {
   JobOptions(const JobOptions&) = delete;
   JobOptions& operator=(const JobOptions&) = delete;
 
-  QVJobPasswordOutcome Apply(const char* user, const QVKeyConfigLoader& loader = SampleKeys,
-                             const char* jobId = "42") {
-    return QVApplyJobPassword(&count_, &options_, user, jobId, loader);
+  qv::JobPasswordOutcome Apply(const char* user, const qv::KeyConfigLoader& loader = SampleKeys,
+                               const char* jobId = "42") {
+    return qv::ApplyJobPassword(&count_, &options_, user, jobId, loader);
   }
   const char* Get(const char* name) const { return cupsGetOption(name, count_, options_); }
   int count() const { return count_; }
@@ -69,15 +69,15 @@ TEST(SecurePrintID, KeepsTheCharactersAndWidthOfTheIDField) {
       {"\t\n", "\x01", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(QVSecurePrintID(c.user, c.jobId), c.id) << c.user;
+    EXPECT_EQ(qv::SecurePrintID(c.user, c.jobId), c.id) << c.user;
   }
 }
 
 TEST(CheckJobPassword, AcceptsWhatThePasswordFieldTakes) {
   for (const char* pin : {"4711", "1", "12345678", "a b~!#$%", "Ab9-_.,;"}) {
-    EXPECT_EQ(QVCheckJobPassword(pin, nullptr), "") << pin;
-    EXPECT_EQ(QVCheckJobPassword(pin, "none"), "") << pin;
-    EXPECT_EQ(QVCheckJobPassword(pin, "NONE"), "") << pin;
+    EXPECT_EQ(qv::CheckJobPassword(pin, nullptr), "") << pin;
+    EXPECT_EQ(qv::CheckJobPassword(pin, "none"), "") << pin;
+    EXPECT_EQ(qv::CheckJobPassword(pin, "NONE"), "") << pin;
   }
 }
 
@@ -109,7 +109,7 @@ TEST(CheckJobPassword, RefusesWhatTheDeviceCouldNotMatch) {
       {"DEL", "47\x7F", nullptr, "does not take"},
   };
   for (const auto& c : cases) {
-    const std::string message = QVCheckJobPassword(c.pin.c_str(), c.encryption);
+    const std::string message = qv::CheckJobPassword(c.pin.c_str(), c.encryption);
     EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": " << message;
     if (c.pin.size() >= 4) {
       EXPECT_EQ(message.find(c.pin), std::string::npos) << c.name << ": the PIN is repeated";
@@ -119,7 +119,7 @@ TEST(CheckJobPassword, RefusesWhatTheDeviceCouldNotMatch) {
 
 TEST(ApplyJobPassword, WithoutAPinNothingChanges) {
   JobOptions job("WaitMode=normal copies=2");
-  EXPECT_EQ(job.Apply("ada", MissingKeys).action, QVJobPasswordAction::kNone);
+  EXPECT_EQ(job.Apply("ada", MissingKeys).action, qv::JobPasswordAction::kNone);
   EXPECT_EQ(job.count(), 2);
   EXPECT_STREQ(job.Get("WaitMode"), "normal");
 }
@@ -131,14 +131,14 @@ TEST(ApplyJobPassword, MakesAJobWithoutJobHandlingASecurePrintJob) {
                               "WaitMode=normal talverin.printers.770.secureName=3939 "
                               "talverin.printers.770.secureKey=3030 job-password=4711"}) {
     JobOptions job(options);
-    const QVJobPasswordOutcome outcome = job.Apply("ada.lovelace");
-    ASSERT_EQ(outcome.action, QVJobPasswordAction::kSecurePrint) << options << outcome.message;
+    const qv::JobPasswordOutcome outcome = job.Apply("ada.lovelace");
+    ASSERT_EQ(outcome.action, qv::JobPasswordAction::kSecurePrint) << options << outcome.message;
     EXPECT_EQ(outcome.id, "ada.love");
     EXPECT_STREQ(job.Get("WaitMode"), "secure");
     EXPECT_EQ(QVCFStringDecode(job.Get("talverin.printers.770.secureName")), "ada.love");
     const char* key = job.Get("talverin.printers.770.secureKey");
     ASSERT_NE(key, nullptr);
-    EXPECT_EQ(std::strlen(key), kQVEncipheredValueLength);
+    EXPECT_EQ(std::strlen(key), qv::kEncipheredValueLength);
     EXPECT_EQ(Decipher(key), "4711") << options;
     EXPECT_EQ(job.Get("job-password"), nullptr) << "the PIN stays in the options";
   }
@@ -146,38 +146,38 @@ TEST(ApplyJobPassword, MakesAJobWithoutJobHandlingASecurePrintJob) {
 
 TEST(ApplyJobPassword, TheDialogsOwnSettingsComeFirst) {
   const std::string id = "talverin.printers.770.secureName=3132333435";
-  const QVKeyConfigResult keys = SampleKeys();
-  const QVKeySelector selector = keys.config->selector();
+  const qv::KeyConfigResult keys = SampleKeys();
+  const qv::KeySelector selector = keys.config->selector();
   const std::string key =
       "talverin.printers.770.secureKey=" +
       *QVCFStringEncodeWithEncrypt(*keys.config, "9999", selector.group, selector.second);
   const struct {
     const char* name;
     std::string options;
-    QVJobPasswordAction action;
+    qv::JobPasswordAction action;
     const char* id;   // the decoded ID afterwards
     const char* pin;  // the deciphered password afterwards
   } cases[] = {
       {"box storage cannot carry a PIN", "WaitMode=store job-password=4711",
-       QVJobPasswordAction::kRefused, nullptr, nullptr},
+       qv::JobPasswordAction::kRefused, nullptr, nullptr},
       {"proof printing cannot carry a PIN, hashed or not",
        "WaitMode=ProofMode job-password=x job-password-encryption=md5",
-       QVJobPasswordAction::kRefused, nullptr, nullptr},
+       qv::JobPasswordAction::kRefused, nullptr, nullptr},
       {"advanced security mode sends no password",
-       "WaitMode=secure QVAdvancedSecurity=TRUE job-password=4711", QVJobPasswordAction::kRefused,
+       "WaitMode=secure QVAdvancedSecurity=TRUE job-password=4711", qv::JobPasswordAction::kRefused,
        nullptr, nullptr},
       {"secure print with ID and password",
        "WaitMode=secure " + id + " " + key + " job-password=4711",
-       QVJobPasswordAction::kDialogSettings, "12345", "9999"},
+       qv::JobPasswordAction::kDialogSettings, "12345", "9999"},
       {"secure print with an ID only", "WaitMode=secure " + id + " job-password=4711",
-       QVJobPasswordAction::kSecurePrint, "12345", "4711"},
+       qv::JobPasswordAction::kSecurePrint, "12345", "4711"},
       {"secure print with an empty ID",
        "WaitMode=Secure talverin.printers.770.secureName= " + key + " job-password=4711",
-       QVJobPasswordAction::kSecurePrint, "ada", "9999"},
+       qv::JobPasswordAction::kSecurePrint, "ada", "9999"},
   };
   for (const auto& c : cases) {
     JobOptions job(c.options);
-    const QVJobPasswordOutcome outcome = job.Apply("ada");
+    const qv::JobPasswordOutcome outcome = job.Apply("ada");
     EXPECT_EQ(outcome.action, c.action) << c.name << ": " << outcome.message;
     if (c.id != nullptr) {
       EXPECT_EQ(QVCFStringDecode(job.Get("talverin.printers.770.secureName")), c.id) << c.name;
@@ -194,7 +194,7 @@ TEST(ApplyJobPassword, RefusesAndLeavesTheOptionsAlone) {
     const char* options;
     const char* user;
     const char* jobId;
-    QVKeyConfigLoader loader;
+    qv::KeyConfigLoader loader;
     const char* says;
   } cases[] = {
       {"hashed PIN", "job-password=<00FF> job-password-encryption=sha2-256", "ada", "42",
@@ -207,8 +207,8 @@ TEST(ApplyJobPassword, RefusesAndLeavesTheOptionsAlone) {
   for (const auto& c : cases) {
     JobOptions job(c.options);
     const int before = job.count();
-    const QVJobPasswordOutcome outcome = job.Apply(c.user, c.loader, c.jobId);
-    EXPECT_EQ(outcome.action, QVJobPasswordAction::kRefused) << c.name;
+    const qv::JobPasswordOutcome outcome = job.Apply(c.user, c.loader, c.jobId);
+    EXPECT_EQ(outcome.action, qv::JobPasswordAction::kRefused) << c.name;
     EXPECT_NE(outcome.message.find(c.says), std::string::npos) << c.name << ": " << outcome.message;
     EXPECT_NE(outcome.message.find("the job is not printed"), std::string::npos) << c.name;
     EXPECT_EQ(job.count(), before) << c.name;

@@ -20,10 +20,10 @@ std::vector<std::string> ReadAllLines(const std::string& input) {
   std::fwrite(input.data(), 1, input.size(), file);
   std::fflush(file);
   std::rewind(file);
-  QVInputStream stream(fileno(file));
+  qv::InputStream stream(fileno(file));
 
   std::vector<std::string> lines;
-  char buffer[kQVLineBufferSize];
+  char buffer[qv::kLineBufferSize];
   for (;;) {
     std::size_t length = sizeof(buffer);
     if (psgets(buffer, &length, stream) == nullptr) {
@@ -85,8 +85,8 @@ TEST(LineReader, ReportsNoLineOnlyAtEndWithNothingStored) {
   std::fputs("x", file);
   std::fflush(file);
   std::rewind(file);
-  QVInputStream stream(fileno(file));
-  char buffer[kQVLineBufferSize];
+  qv::InputStream stream(fileno(file));
+  char buffer[qv::kLineBufferSize];
   std::size_t length = sizeof(buffer);
   ASSERT_NE(psgets(buffer, &length, stream), nullptr);
   EXPECT_EQ(length, 1u);

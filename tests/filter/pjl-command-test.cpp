@@ -10,11 +10,11 @@
 namespace {
 
 bool Switch(const std::string& line) {
-  return QVIsLanguageSwitch(line.c_str(), line.size());
+  return qv::IsLanguageSwitch(line.c_str(), line.size());
 }
 
 bool OwnPJL(const std::string& line) {
-  return QVStartsOwnPJL(line.c_str(), line.size());
+  return qv::StartsOwnPJL(line.c_str(), line.size());
 }
 
 TEST(PjlCommand, LanguageSwitchAsPjlReadsIt) {

@@ -32,7 +32,7 @@ std::string Header(const Options& settings) {
   char* data = nullptr;
   std::size_t size = 0;
   FILE* out = open_memstream(&data, &size);
-  WritePJLHeader(count, options, out, QVJobIdentity{"doc", "lp-user"});
+  WritePJLHeader(count, options, out, qv::JobIdentity{"doc", "lp-user"});
   std::fclose(out);
   std::string header(data, size);
   std::free(data);
@@ -370,7 +370,7 @@ TEST(PjlHeader, MalformedKeySettingIsNamed) {
     for (const auto& [name, value] : c.options) {
       count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
     }
-    const char* found = QVFindMalformedKeySetting(count, options);
+    const char* found = qv::FindMalformedKeySetting(count, options);
     EXPECT_EQ(found ? std::string(found) : "none", c.setting ? c.setting : "none") << c.name;
     cupsFreeOptions(count, options);
   }
@@ -391,10 +391,10 @@ TEST(PjlHeader, DeviceHandlingAskedForByTheSecuritySettings) {
   for (const auto& c : cases) {
     cups_option_t* options = nullptr;
     const int count = cupsAddOption(c.name, c.value, 0, &options);
-    EXPECT_EQ(QVAsksForDeviceHandling(count, options), c.asked) << c.name << "=" << c.value;
+    EXPECT_EQ(qv::AsksForDeviceHandling(count, options), c.asked) << c.name << "=" << c.value;
     cupsFreeOptions(count, options);
   }
-  EXPECT_FALSE(QVAsksForDeviceHandling(0, nullptr));
+  EXPECT_FALSE(qv::AsksForDeviceHandling(0, nullptr));
 }
 
 TEST(PjlHeader, AdvancedModeNeedsTrueInAnyCase) {

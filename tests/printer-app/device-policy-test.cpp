@@ -25,7 +25,7 @@ class DevicePolicyTest : public ::testing::TestWithParam<PolicyCase> {};
 TEST_P(DevicePolicyTest, AllowsOnlyWhatTheFolderCovers) {
   const PolicyCase& c = GetParam();
   std::string why;
-  EXPECT_EQ(QVDeviceUriAllowed(c.folder, c.uri, why), c.allowed) << c.uri;
+  EXPECT_EQ(qv::DeviceUriAllowed(c.folder, c.uri, why), c.allowed) << c.uri;
   if (!c.allowed) {
     EXPECT_FALSE(why.empty());
   }

@@ -19,8 +19,8 @@ std::string Insert(const std::string& job) {
   std::size_t size = 0;
   FILE* out = open_memstream(&text, &size);
   {
-    QVInputStream input(fds[0]);
-    EXPECT_TRUE(QVInsertFeatureCode(input, out, "CODE\n"));
+    qv::InputStream input(fds[0]);
+    EXPECT_TRUE(qv::InsertFeatureCode(input, out, "CODE\n"));
   }
   std::fclose(out);
   close(fds[0]);
@@ -71,7 +71,7 @@ TEST(FeatureCode, EmitsTheMarkedChoicesOfTheSamplePpd) {
   ASSERT_NE(ppd, nullptr);
   ppdMarkDefaults(ppd);
   ppdMarkOption(ppd, "Staple", "DualTop");
-  const std::string code = QVFeatureCode(ppd);
+  const std::string code = qv::FeatureCode(ppd);
   ppdClose(ppd);
   EXPECT_NE(code.find("%%BeginFeature: *Staple DualTop\n<</QVStaple 4>>setpagedevice\n"),
             std::string::npos);

@@ -12,12 +12,12 @@ TEST(HookedSymbolsTest, FindsTheLibrarysDefinitionAndNamesWhatIsMissing) {
   void* copy = nullptr;
   void* missing_one = reinterpret_cast<void*>(1);
   void* missing_two = reinterpret_cast<void*>(1);
-  QVHookedSymbol symbols[] = {
+  qv::HookedSymbol symbols[] = {
       {"ippCopyAttributes", &copy},
       {"_papplNoSuchFunction", &missing_one},
       {"avahi_no_such_function", &missing_two},
   };
-  EXPECT_EQ(QVResolveHookedSymbols(symbols), "_papplNoSuchFunction, avahi_no_such_function");
+  EXPECT_EQ(qv::ResolveHookedSymbols(symbols), "_papplNoSuchFunction, avahi_no_such_function");
   EXPECT_EQ(copy, reinterpret_cast<void*>(&ippCopyAttributes));
   EXPECT_EQ(missing_one, nullptr);
   EXPECT_EQ(missing_two, nullptr);
@@ -25,8 +25,8 @@ TEST(HookedSymbolsTest, FindsTheLibrarysDefinitionAndNamesWhatIsMissing) {
 
 TEST(HookedSymbolsTest, NothingMissingIsAnEmptyAnswer) {
   void* copy = nullptr;
-  QVHookedSymbol symbols[] = {{"ippCopyAttributes", &copy}};
-  EXPECT_EQ(QVResolveHookedSymbols(symbols), "");
+  qv::HookedSymbol symbols[] = {{"ippCopyAttributes", &copy}};
+  EXPECT_EQ(qv::ResolveHookedSymbols(symbols), "");
   EXPECT_NE(copy, nullptr);
 }
 

@@ -93,11 +93,11 @@ void ClaimJpegSize(Bytes& jpeg, int width, int height) {
   ADD_FAILURE() << "no frame header";
 }
 
-using Decoder = std::string (*)(FILE*, const QVImageLimits&, QVGrayImage&);
+using Decoder = std::string (*)(FILE*, const qv::ImageLimits&, qv::GrayImage&);
 
 // Decodes `data` with `decode`.
-std::string Decode(Decoder decode, const Bytes& data, const QVImageLimits& limits,
-                   QVGrayImage& image) {
+std::string Decode(Decoder decode, const Bytes& data, const qv::ImageLimits& limits,
+                   qv::GrayImage& image) {
   FILE* file = fmemopen(const_cast<unsigned char*>(data.data()), data.size(), "rb");
   const std::string result = decode(file, limits, image);
   std::fclose(file);
@@ -117,10 +117,10 @@ class RefusedPicture : public testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedPicture, IsRefusedQuickly) {
   const RefusedCase& c = GetParam();
   const Bytes data = c.make();
-  QVImageLimits limits;
+  qv::ImageLimits limits;
   limits.targetWidth = 4960;
   limits.targetHeight = 7016;
-  QVGrayImage image;
+  qv::GrayImage image;
   const auto start = std::chrono::steady_clock::now();
   const std::string result = Decode(c.decode, data, limits, image);
   const auto took = std::chrono::steady_clock::now() - start;
@@ -130,40 +130,40 @@ TEST_P(RefusedPicture, IsRefusedQuickly) {
 }
 
 const RefusedCase kRefused[] = {
-    {"TruncatedPng", QVDecodePng,
+    {"TruncatedPng", qv::DecodePng,
      [] {
        Bytes png = MakePng(300, 200, PNG_FORMAT_GRAY, Bytes(300 * 200, 7));
        png.resize(108);
        return png;
      },
      "damaged"},
-    {"PngClaimingHugeSize", QVDecodePng,
+    {"PngClaimingHugeSize", qv::DecodePng,
      [] {
        Bytes png = MakePng(4, 4, PNG_FORMAT_GRAY, Bytes(16, 0));
        ClaimPngSize(png, 65500, 16000);
        return png;
      },
      "larger than the printer takes"},
-    {"NotAPng", QVDecodePng,
+    {"NotAPng", qv::DecodePng,
      [] {
        return Bytes{'h', 'e', 'l', 'l', 'o'};
      },
      "damaged"},
-    {"JpegClaimingHugeSize", QVDecodeJpeg,
+    {"JpegClaimingHugeSize", qv::DecodeJpeg,
      [] {
        Bytes jpeg = MakeJpeg(16, 16, false);
        ClaimJpegSize(jpeg, 65500, 16000);
        return jpeg;
      },
      "larger than the printer takes"},
-    {"ProgressiveJpegPastWorkingMemory", QVDecodeJpeg,
+    {"ProgressiveJpegPastWorkingMemory", qv::DecodeJpeg,
      [] {
        Bytes jpeg = MakeJpeg(16, 16, true);
        ClaimJpegSize(jpeg, 16000, 16000);
        return jpeg;
      },
      "damaged"},
-    {"TruncatedJpeg", QVDecodeJpeg,
+    {"TruncatedJpeg", qv::DecodeJpeg,
      [] {
        Bytes jpeg = MakeJpeg(64, 64, false);
        jpeg.resize(20);
@@ -180,8 +180,8 @@ TEST(ImageDecode, PngPixelsAsSent) {
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     pixels[i] = static_cast<unsigned char>(i * 7);
   }
-  QVGrayImage image;
-  ASSERT_EQ(Decode(QVDecodePng, MakePng(40, 30, PNG_FORMAT_GRAY, pixels), {}, image), "");
+  qv::GrayImage image;
+  ASSERT_EQ(Decode(qv::DecodePng, MakePng(40, 30, PNG_FORMAT_GRAY, pixels), {}, image), "");
   EXPECT_EQ(image.width, 40);
   EXPECT_EQ(image.height, 30);
   EXPECT_EQ(image.pixels, pixels);
@@ -190,8 +190,8 @@ TEST(ImageDecode, PngPixelsAsSent) {
 TEST(ImageDecode, TransparentPngIsWhitePaper) {
   // Black where opaque, black but transparent, black half covering.
   const Bytes rgba{0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 128};
-  QVGrayImage image;
-  ASSERT_EQ(Decode(QVDecodePng, MakePng(3, 1, PNG_FORMAT_RGBA, rgba), {}, image), "");
+  qv::GrayImage image;
+  ASSERT_EQ(Decode(qv::DecodePng, MakePng(3, 1, PNG_FORMAT_RGBA, rgba), {}, image), "");
   ASSERT_EQ(image.pixels.size(), 3u);
   EXPECT_EQ(image.pixels[0], 0);
   EXPECT_EQ(image.pixels[1], 255);
@@ -207,28 +207,28 @@ TEST(ImageDecode, LargePicturesAreReduced) {
       pixels[static_cast<std::size_t>(y) * 400 + x] = (x / 4 + y / 4) % 2 ? 200 : 40;
     }
   }
-  QVImageLimits limits;
+  qv::ImageLimits limits;
   limits.targetWidth = 100;
   limits.targetHeight = 75;
-  QVGrayImage image;
-  ASSERT_EQ(Decode(QVDecodePng, MakePng(400, 300, PNG_FORMAT_GRAY, pixels), limits, image), "");
+  qv::GrayImage image;
+  ASSERT_EQ(Decode(qv::DecodePng, MakePng(400, 300, PNG_FORMAT_GRAY, pixels), limits, image), "");
   EXPECT_EQ(image.width, 100);
   EXPECT_EQ(image.height, 75);
   EXPECT_EQ(image.pixels[0], 40);
   EXPECT_EQ(image.pixels[1], 200);
-  QVGrayImage jpeg;
-  ASSERT_EQ(Decode(QVDecodeJpeg, MakeJpeg(800, 600, false), limits, jpeg), "");
+  qv::GrayImage jpeg;
+  ASSERT_EQ(Decode(qv::DecodeJpeg, MakeJpeg(800, 600, false), limits, jpeg), "");
   EXPECT_EQ(jpeg.width, 100);
   EXPECT_EQ(jpeg.height, 75);
 }
 
 TEST(ImageDecode, CancelStopsTheDecode) {
-  QVImageLimits limits;
+  qv::ImageLimits limits;
   limits.canceled = [](void*) { return true; };
-  QVGrayImage image;
-  EXPECT_EQ(Decode(QVDecodeJpeg, MakeJpeg(64, 64, false), limits, image), kQVDecodeCanceled);
-  EXPECT_EQ(Decode(QVDecodePng, MakePng(8, 8, PNG_FORMAT_GRAY, Bytes(64, 0)), limits, image),
-            kQVDecodeCanceled);
+  qv::GrayImage image;
+  EXPECT_EQ(Decode(qv::DecodeJpeg, MakeJpeg(64, 64, false), limits, image), qv::kDecodeCanceled);
+  EXPECT_EQ(Decode(qv::DecodePng, MakePng(8, 8, PNG_FORMAT_GRAY, Bytes(64, 0)), limits, image),
+            qv::kDecodeCanceled);
 }
 
 }  // namespace

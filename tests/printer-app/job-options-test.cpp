@@ -9,11 +9,11 @@
 
 namespace {
 
-const QVPpdModel& SampleModel() {
-  static QVPpdModel model = [] {
-    QVPpdModel loaded;
+const qv::PpdModel& SampleModel() {
+  static qv::PpdModel model = [] {
+    qv::PpdModel loaded;
     std::string error;
-    EXPECT_TRUE(QVLoadPpdModel(QV_SAMPLE_PPD, loaded, error)) << error;
+    EXPECT_TRUE(qv::LoadPpdModel(QV_SAMPLE_PPD, loaded, error)) << error;
     return loaded;
   }();
   return model;
@@ -21,7 +21,7 @@ const QVPpdModel& SampleModel() {
 
 struct MappingCase {
   const char* name;
-  QVIppJobSettings settings;
+  qv::IppJobSettings settings;
   std::vector<std::pair<std::string, std::string>> expected;  // options that must be set
   const char* error;                                          // part of the error, or null
   std::vector<std::string> absent = {};                       // options that must not be set
@@ -31,7 +31,7 @@ class JobOptionsMapping : public testing::TestWithParam<MappingCase> {};
 
 TEST_P(JobOptionsMapping, MapsOrRefuses) {
   const MappingCase& c = GetParam();
-  const QVJobOptionsResult result = QVMapJobSettings(SampleModel(), c.settings);
+  const qv::JobOptionsResult result = qv::MapJobSettings(SampleModel(), c.settings);
   if (c.error != nullptr) {
     EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     return;
@@ -47,15 +47,15 @@ TEST_P(JobOptionsMapping, MapsOrRefuses) {
   }
 }
 
-QVIppJobSettings Settings(void (*fill)(QVIppJobSettings&)) {
-  QVIppJobSettings s;
+qv::IppJobSettings Settings(void (*fill)(qv::IppJobSettings&)) {
+  qv::IppJobSettings s;
   fill(s);
   return s;
 }
 
 const MappingCase kCases[] = {
     {"MediaTrayBinAndStaple",
-     Settings([](QVIppJobSettings& s) {
+     Settings([](qv::IppJobSettings& s) {
        s.mediaSize = "iso_a4_210x297mm";
        s.mediaSource = "by-pass-tray";
        s.outputBin = "stacker-1";
@@ -68,7 +68,7 @@ const MappingCase kCases[] = {
       {"Punch", "2Hole"}},
      nullptr},
     {"CustomSizeInPoints",
-     Settings([](QVIppJobSettings& s) {
+     Settings([](qv::IppJobSettings& s) {
        s.mediaSize = "custom_200x300mm";
        s.customWidth = 20000;
        s.customLength = 30000;
@@ -76,7 +76,7 @@ const MappingCase kCases[] = {
      {{"PageSize", "Custom.567x850"}},
      nullptr},
     {"BoxStoreAndPrint",
-     Settings([](QVIppJobSettings& s) {
+     Settings([](qv::IppJobSettings& s) {
        s.boxNumber = "007";
        s.boxFileName = "Report";
        s.storeAndPrint = true;
@@ -88,7 +88,7 @@ const MappingCase kCases[] = {
     // The accounting user is who the job is booked to, never a user to
     // authenticate without a password.
     {"HoldAndAccounts",
-     Settings([](QVIppJobSettings& s) {
+     Settings([](qv::IppJobSettings& s) {
        s.holdIndefinite = true;
        s.accountId = "A12";
        s.accountingUserId = "alice";
@@ -100,7 +100,7 @@ const MappingCase kCases[] = {
      nullptr,
      {"QVAuthentication", "talverin.printers.770.userName"}},
     {"EmptyAccountAsksForNone",
-     Settings([](QVIppJobSettings& s) {
+     Settings([](qv::IppJobSettings& s) {
        s.accountId = "";
        s.accountingUserId = "";
      }),
@@ -110,77 +110,80 @@ const MappingCase kCases[] = {
     // Any login name is booked as it is, the characters the device's entry
     // fields refuse included.
     {"AccountingUserWithPlus",
-     Settings([](QVIppJobSettings& s) { s.accountingUserId = "ann+lab^2"; }),
+     Settings([](qv::IppJobSettings& s) { s.accountingUserId = "ann+lab^2"; }),
      {{"talverin.printers.770.loginName", "ann+lab^2"}},
      nullptr},
     {"AccountingUserWithQuote",
-     Settings([](QVIppJobSettings& s) { s.accountingUserId = "bob\"x"; }),
+     Settings([](qv::IppJobSettings& s) { s.accountingUserId = "bob\"x"; }),
      {},
      "double quote"},
     {"AccountingUserWithLineEnd",
-     Settings([](QVIppJobSettings& s) { s.accountingUserId = "bob\n@PJL SET HOLD = OFF"; }),
+     Settings([](qv::IppJobSettings& s) { s.accountingUserId = "bob\n@PJL SET HOLD = OFF"; }),
      {},
      "control character"},
     {"CollatedCopies",
-     Settings([](QVIppJobSettings& s) { s.copies = 3; }),
+     Settings([](qv::IppJobSettings& s) { s.copies = 3; }),
      {{"QVCollate", "True"}},
      nullptr},
     {"UncollatedCopies",
-     Settings([](QVIppJobSettings& s) {
+     Settings([](qv::IppJobSettings& s) {
        s.copies = 3;
        s.collate = false;
      }),
      {{"QVCollate", "False"}},
      nullptr},
     {"OneCopyKeepsThePpdCollation",
-     Settings([](QVIppJobSettings& s) { s.collate = false; }),
+     Settings([](qv::IppJobSettings& s) { s.collate = false; }),
      {},
      nullptr,
      {"QVCollate"}},
     {"BoxZeroNamesNoBox",
-     Settings([](QVIppJobSettings& s) { s.boxNumber = "00000"; }),
+     Settings([](qv::IppJobSettings& s) { s.boxNumber = "00000"; }),
      {},
      "names no box"},
-    {"NegativeBox", Settings([](QVIppJobSettings& s) { s.boxNumber = "-1"; }), {}, "not a number"},
+    {"NegativeBox",
+     Settings([](qv::IppJobSettings& s) { s.boxNumber = "-1"; }),
+     {},
+     "not a number"},
     {"ProofPrint",
-     Settings([](QVIppJobSettings& s) { s.proofPrint = true; }),
+     Settings([](qv::IppJobSettings& s) { s.proofPrint = true; }),
      {{"WaitMode", "proofmode"}},
      nullptr},
     {"UnknownBin",
-     Settings([](QVIppJobSettings& s) { s.outputBin = "mailbox-9"; }),
+     Settings([](qv::IppJobSettings& s) { s.outputBin = "mailbox-9"; }),
      {},
      "output bin"},
     {"UnknownFinishing",
-     Settings([](QVIppJobSettings& s) { s.finishings = {50}; }),
+     Settings([](qv::IppJobSettings& s) { s.finishings = {50}; }),
      {},
      "cannot do the finishing"},
     {"TwoStaples",
-     Settings([](QVIppJobSettings& s) {
+     Settings([](qv::IppJobSettings& s) {
        s.finishings = {IPP_FINISHINGS_STAPLE_TOP_LEFT, IPP_FINISHINGS_STAPLE_DUAL_LEFT};
      }),
      {},
      "two settings"},
     {"PinAndBox",
-     Settings([](QVIppJobSettings& s) {
+     Settings([](qv::IppJobSettings& s) {
        s.pinJob = true;
        s.boxNumber = "5";
      }),
      {},
      "cannot be combined"},
     {"BoxNumberNotDigits",
-     Settings([](QVIppJobSettings& s) { s.boxNumber = "12a"; }),
+     Settings([](qv::IppJobSettings& s) { s.boxNumber = "12a"; }),
      {},
      "not a number"},
     {"AccountWithQuote",
-     Settings([](QVIppJobSettings& s) { s.accountId = "a\"b"; }),
+     Settings([](qv::IppJobSettings& s) { s.accountId = "a\"b"; }),
      {},
      "refuses"},
     {"AccountTooLong",
-     Settings([](QVIppJobSettings& s) { s.accountId = "123456789"; }),
+     Settings([](qv::IppJobSettings& s) { s.accountId = "123456789"; }),
      {},
      "longer than 8"},
     {"StoreWithoutBox",
-     Settings([](QVIppJobSettings& s) { s.storeAndPrint = true; }),
+     Settings([](qv::IppJobSettings& s) { s.storeAndPrint = true; }),
      {},
      "needs a"},
 };
@@ -191,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, JobOptionsMapping, testing::ValuesIn(kCases),
 // "sides" on the sample PPD: its two-sided choices and, where its option is a
 // plain switch, the binding edge; one-sided never forces a binding.
 TEST(JobOptions, SidesOnTheSamplePpd) {
-  const QVPpdModel& model = SampleModel();
-  const QVDuplexChoices& duplex = model.duplexChoices;
+  const qv::PpdModel& model = SampleModel();
+  const qv::DuplexChoices& duplex = model.duplexChoices;
   ASSERT_TRUE(model.duplex);
   const struct {
     const char* sides;
@@ -202,9 +205,9 @@ TEST(JobOptions, SidesOnTheSamplePpd) {
                 {"two-sided-long-edge", duplex.longEdge, "LeftEdge"},
                 {"two-sided-short-edge", duplex.shortEdge, "TopEdge"}};
   for (const auto& c : kSides) {
-    QVIppJobSettings settings;
+    qv::IppJobSettings settings;
     settings.sides = c.sides;
-    const QVJobOptionsResult result = QVMapJobSettings(model, settings);
+    const qv::JobOptionsResult result = qv::MapJobSettings(model, settings);
     ASSERT_TRUE(result.ok()) << result.error;
     ASSERT_NE(result.options.get(duplex.option), nullptr) << c.sides;
     EXPECT_EQ(*result.options.get(duplex.option), c.choice) << c.sides;
@@ -216,30 +219,30 @@ TEST(JobOptions, SidesOnTheSamplePpd) {
       EXPECT_EQ(binding, nullptr) << c.sides;
     }
   }
-  QVIppJobSettings bad;
+  qv::IppJobSettings bad;
   bad.sides = "two-sided-sideways";
-  EXPECT_NE(QVMapJobSettings(model, bad).error.find("cannot print"), std::string::npos);
+  EXPECT_NE(qv::MapJobSettings(model, bad).error.find("cannot print"), std::string::npos);
 }
 
 TEST(JobOptions, PinsAreOneToEightDigits) {
   for (const char* good : {"4711", "0", "12345678"}) {
-    EXPECT_FALSE(QVCheckPin(good)) << good;
+    EXPECT_FALSE(qv::CheckPin(good)) << good;
   }
   for (const char* bad : {"", "123456789", "47a1", "12 4", "4711\n"}) {
-    EXPECT_TRUE(QVCheckPin(bad)) << bad;
+    EXPECT_TRUE(qv::CheckPin(bad)) << bad;
   }
 }
 
 TEST(PpdModel, ReadsTheSamplePpd) {
-  const QVPpdModel& model = SampleModel();
+  const qv::PpdModel& model = SampleModel();
   ASSERT_EQ(model.sizes.size(), 16u);
-  const QVPaperSize* a4 = QVFindPaperSize(model, "iso_a4_210x297mm");
+  const qv::PaperSize* a4 = qv::FindPaperSize(model, "iso_a4_210x297mm");
   ASSERT_NE(a4, nullptr);
   EXPECT_EQ(a4->ppdName, "A4");
   EXPECT_EQ(a4->left, 423);  // 12 points
   EXPECT_EQ(model.sizes[static_cast<std::size_t>(model.defaultSize)].ppdName, "A4");
-  EXPECT_NE(QVFindKeyword(model.sources, "tray-4"), nullptr);
-  EXPECT_NE(QVFindKeyword(model.bins, "face-up"), nullptr);
+  EXPECT_NE(qv::FindKeyword(model.sources, "tray-4"), nullptr);
+  EXPECT_NE(qv::FindKeyword(model.bins, "face-up"), nullptr);
   EXPECT_TRUE(model.duplex);
   EXPECT_EQ(model.defaultSides, "one-sided");
   EXPECT_EQ(model.collateOption, "QVCollate");
@@ -250,9 +253,9 @@ TEST(PpdModel, ReadsTheSamplePpd) {
 // A PPD whose two-sided option carries CUPS's standard name and choices maps
 // "sides" onto those choices, and its default becomes the printer's default.
 TEST(PpdModel, TwoSidedUnderTheStandardName) {
-  QVPpdModel model;
+  qv::PpdModel model;
   std::string error;
-  ASSERT_TRUE(QVLoadPpdModel(QV_FIXTURES "/duplex-standard-names.ppd", model, error)) << error;
+  ASSERT_TRUE(qv::LoadPpdModel(QV_FIXTURES "/duplex-standard-names.ppd", model, error)) << error;
   EXPECT_EQ(model.duplexChoices.option, "Duplex");
   EXPECT_EQ(model.defaultSides, "two-sided-long-edge");
   EXPECT_EQ(model.collateOption, "Collate");
@@ -263,10 +266,10 @@ TEST(PpdModel, TwoSidedUnderTheStandardName) {
                 {"two-sided-long-edge", "DuplexNoTumble"},
                 {"two-sided-short-edge", "DuplexTumble"}};
   for (const auto& c : kSides) {
-    QVIppJobSettings settings;
+    qv::IppJobSettings settings;
     settings.sides = c.sides;
     settings.copies = 2;
-    const QVJobOptionsResult result = QVMapJobSettings(model, settings);
+    const qv::JobOptionsResult result = qv::MapJobSettings(model, settings);
     ASSERT_TRUE(result.ok()) << result.error;
     ASSERT_NE(result.options.get("Duplex"), nullptr) << c.sides;
     EXPECT_EQ(*result.options.get("Duplex"), c.choice) << c.sides;

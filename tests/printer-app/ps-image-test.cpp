@@ -65,7 +65,7 @@ std::string WritePage(const std::vector<unsigned char>& rows, std::size_t width,
   std::size_t size = 0;
   FILE* out = open_memstream(&text, &size);
   {
-    QVPostScriptImageWriter writer(out);
+    qv::PostScriptImageWriter writer(out);
     writer.begin("t", "CODE\n");
     writer.beginPage(595, 842, {0, 0, 595, 842}, static_cast<int>(width), height, 8);
     for (int y = 0; y < height; ++y) {
@@ -115,11 +115,11 @@ TEST(PostScriptImage, BlankAreasCostLittle) {
 }
 
 TEST(PostScriptImage, FitsWithoutDistortion) {
-  const QVImagePlacement wide = QVFitImage(200, 100, 10, 20, 100, 100);
+  const qv::ImagePlacement wide = qv::FitImage(200, 100, 10, 20, 100, 100);
   EXPECT_DOUBLE_EQ(wide.width, 100);
   EXPECT_DOUBLE_EQ(wide.height, 50);
   EXPECT_DOUBLE_EQ(wide.y, 45);
-  const QVImagePlacement tall = QVFitImage(100, 400, 0, 0, 100, 100);
+  const qv::ImagePlacement tall = qv::FitImage(100, 400, 0, 0, 100, 100);
   EXPECT_DOUBLE_EQ(tall.width, 25);
   EXPECT_DOUBLE_EQ(tall.x, 37.5);
 }

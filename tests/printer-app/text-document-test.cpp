@@ -19,14 +19,14 @@ struct TextCase {
 class TextDocument : public testing::TestWithParam<TextCase> {};
 
 // An A4 page with 0.25-inch margins: 91 columns of 68 lines.
-const QVTextPage kA4{595, 842, 18, 18, 559, 806};
+const qv::TextPage kA4{595, 842, 18, 18, 559, 806};
 
 std::string Write(const std::string& text, int* pages, bool (*canceled)(void*) = nullptr) {
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
   char* out_text = nullptr;
   std::size_t size = 0;
   FILE* out = open_memstream(&out_text, &size);
-  *pages = QVWriteTextDocument(in, out, kA4, "notes", "CODE\n", canceled, nullptr);
+  *pages = qv::WriteTextDocument(in, out, kA4, "notes", "CODE\n", canceled, nullptr);
   std::fclose(in);
   std::fclose(out);
   std::string ps(out_text, size);

@@ -9,21 +9,21 @@
 
 namespace qvtest {
 
-std::string LineByLineCopy(QVInputStream& input, QVBorderState border) {
+std::string LineByLineCopy(qv::InputStream& input, qv::BorderState border) {
   std::string out;
   bool seen_eof_comment = false;
-  char line[kQVLineBufferSize];
-  std::size_t length = kQVLineBufferSize;
+  char line[qv::kLineBufferSize];
+  std::size_t length = qv::kLineBufferSize;
   while (psgets(line, &length, input) != nullptr) {
-    QVBorderAdjustLine(border, line, &length);
+    qv::BorderAdjustLine(border, line, &length);
     if (std::strcmp(line, "%%EOF\n") == 0) {
       seen_eof_comment = true;
     } else if (seen_eof_comment && line[0] == '\x04' && line[1] == '\0') {
-      length = kQVLineBufferSize;
+      length = qv::kLineBufferSize;
       continue;
     }
     out.append(line, length);
-    length = kQVLineBufferSize;
+    length = qv::kLineBufferSize;
   }
   return out;
 }

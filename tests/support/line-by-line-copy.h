@@ -13,6 +13,6 @@ namespace qvtest {
 // Reads `input` to its end line by line, applies the border adjustment to
 // each line and drops the end-of-transmission mark after "%%EOF\n"; returns
 // the bytes written.
-std::string LineByLineCopy(QVInputStream& input, QVBorderState border);
+std::string LineByLineCopy(qv::InputStream& input, qv::BorderState border);
 
 }  // namespace qvtest

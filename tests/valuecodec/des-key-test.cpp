@@ -54,8 +54,8 @@ const LookupCase kLookupCases[] = {
 class KeyLookupTest : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(KeyLookupTest, SelectsTheRow) {
-  const QVKeyConfig config = ConfigFromText(kTable);
-  const QVDesKeyRow& row = GetDesKey(config, GetParam().g, GetParam().s);
+  const qv::KeyConfig config = ConfigFromText(kTable);
+  const qv::DesKeyRow& row = GetDesKey(config, GetParam().g, GetParam().s);
   EXPECT_EQ(row.key[0], GetParam().firstKeyByte);
 }
 
@@ -63,22 +63,22 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyLookupTest, testing::ValuesIn(kLookupCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyLookupTest, EmptyTableAlwaysGivesTheFallbackKey) {
-  const QVKeyConfig config =
+  const qv::KeyConfig config =
       ConfigFromText("fallback 0102030405060708\narrangement 0 1 2 3 4 5 6 7\nselector 1 1\n");
   EXPECT_EQ(GetDesKey(config, 0, 0).key[7], 0x08);
   EXPECT_EQ(GetDesKey(config, 1, 1).key[7], 0x08);
 }
 
 TEST(KeyDecodeTest, MovesWholeBytesByTheArrangement) {
-  const QVKeyConfig config = ConfigFromText(
+  const qv::KeyConfig config = ConfigFromText(
       "key 1 0 0123456789abcdef\n"
       "fallback 0000000000000000\n"
       "arrangement 3 0 6 1 7 4 2 5\n"
       "selector 1 0\n");
-  const QVDesKeyNibbles key = KeyDecode(config, GetDesKey(config, 1, 0));
+  const qv::DesKeyNibbles key = KeyDecode(config, GetDesKey(config, 1, 0));
   EXPECT_EQ(key, NibblesFromHex("6701CD23EF8945AB"));
 
-  const QVKeyConfig identity = ConfigFromText(
+  const qv::KeyConfig identity = ConfigFromText(
       "key 1 0 0123456789abcdef\n"
       "fallback 0000000000000000\n"
       "arrangement 0 1 2 3 4 5 6 7\n"

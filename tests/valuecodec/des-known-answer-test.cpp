@@ -83,11 +83,11 @@ const KnownAnswer kSubstitution[] = {
 void CheckKnownAnswers(const KnownAnswer* begin, const KnownAnswer* end) {
   for (const KnownAnswer* c = begin; c != end; ++c) {
     SCOPED_TRACE(std::string("key ") + c->key + ", plain text " + c->plain);
-    const QVDesKeyNibbles key = NibblesFromHex(c->key);
+    const qv::DesKeyNibbles key = NibblesFromHex(c->key);
     QVDesBlock block = BlockFromHex(c->plain);
-    DesMain(MakeKey(key, kQVDesEncipher), block.data());
+    DesMain(MakeKey(key, qv::kDesEncipher), block.data());
     EXPECT_EQ(HexFromBlock(block), c->cipher);
-    DesMain(MakeKey(key, kQVDesDecipher), block.data());
+    DesMain(MakeKey(key, qv::kDesDecipher), block.data());
     EXPECT_EQ(HexFromBlock(block), c->plain);
   }
 }

@@ -30,8 +30,8 @@ QVDesBlock OpenSslBlock(const QVDesBlock& key, const QVDesBlock& in, int directi
 }
 
 // The form MakeKey takes of an 8-byte key.
-QVDesKeyNibbles Nibbles(const QVDesBlock& key) {
-  QVDesKeyNibbles nibbles{};
+qv::DesKeyNibbles Nibbles(const QVDesBlock& key) {
+  qv::DesKeyNibbles nibbles{};
   for (std::size_t i = 0; i < key.size(); ++i) {
     nibbles[2 * i] = static_cast<unsigned char>(key[i] >> 4);
     nibbles[2 * i + 1] = static_cast<unsigned char>(key[i] & 0x0F);
@@ -57,14 +57,14 @@ TEST(DesOpenSslTest, BlocksAgreeOnRandomKeys) {
     SCOPED_TRACE("key " + HexFromBlock(key) + ", plain text " + HexFromBlock(plain));
 
     QVDesBlock block = plain;
-    DesMain(MakeKey(Nibbles(key), kQVDesEncipher), block.data());
+    DesMain(MakeKey(Nibbles(key), qv::kDesEncipher), block.data());
     ASSERT_EQ(HexFromBlock(block), HexFromBlock(OpenSslBlock(key, plain, DES_ENCRYPT)));
 
-    DesMain(MakeKey(Nibbles(key), kQVDesDecipher), block.data());
+    DesMain(MakeKey(Nibbles(key), qv::kDesDecipher), block.data());
     ASSERT_EQ(HexFromBlock(block), HexFromBlock(plain));
 
     QVDesBlock deciphered = plain;
-    DesMain(MakeKey(Nibbles(key), kQVDesDecipher), deciphered.data());
+    DesMain(MakeKey(Nibbles(key), qv::kDesDecipher), deciphered.data());
     ASSERT_EQ(HexFromBlock(deciphered), HexFromBlock(OpenSslBlock(key, plain, DES_DECRYPT)));
   }
 }
@@ -72,7 +72,7 @@ TEST(DesOpenSslTest, BlocksAgreeOnRandomKeys) {
 // A whole buffer through DesEncryption, with the key row arranged by a
 // non-trivial permutation, equals OpenSSL's ECB with the arranged key.
 TEST(DesOpenSslTest, BuffersAgreeWithArrangedKey) {
-  const QVKeyConfig config = ConfigFromText(
+  const qv::KeyConfig config = ConfigFromText(
       "key 4 2 0123456789abcdef\n"
       "fallback 1111111111111111\n"
       "arrangement 7 2 5 0 3 6 1 4\n"

@@ -32,7 +32,7 @@ class DesPaddingTest : public testing::Test {
     DesDecryption(config_, buffer.data(), length, 0, 0, 0);
   }
 
-  const QVKeyConfig config_ = ConfigFromText(kConfig);
+  const qv::KeyConfig config_ = ConfigFromText(kConfig);
 };
 
 // Length given, padding switch, length reported.

@@ -34,8 +34,8 @@ inline std::string HexFromBlock(const QVDesBlock& block) {
 }
 
 // A DES key written as 16 hexadecimal digits, in the form MakeKey takes.
-inline QVDesKeyNibbles NibblesFromHex(const std::string& hex) {
-  QVDesKeyNibbles key{};
+inline qv::DesKeyNibbles NibblesFromHex(const std::string& hex) {
+  qv::DesKeyNibbles key{};
   for (std::size_t i = 0; i < key.size(); ++i) {
     key[i] = static_cast<unsigned char>(std::stoul(hex.substr(i, 1), nullptr, 16));
   }
@@ -43,11 +43,11 @@ inline QVDesKeyNibbles NibblesFromHex(const std::string& hex) {
 }
 
 // The configuration `text` describes; fails the test when it is malformed.
-inline QVKeyConfig ConfigFromText(const std::string& text) {
-  QVKeyConfigResult result = QVParseKeyConfig(text);
+inline qv::KeyConfig ConfigFromText(const std::string& text) {
+  qv::KeyConfigResult result = qv::ParseKeyConfig(text);
   EXPECT_TRUE(result.config.has_value()) << result.error;
   if (!result.config) {
-    result = QVParseKeyConfig(
+    result = qv::ParseKeyConfig(
         "fallback 0000000000000000\narrangement 0 1 2 3 4 5 6 7\n"
         "selector 0 0\n");
   }

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(KeyConfigTest, ReadsStatementsCommentsAndBlankLines) {
-  const QVKeyConfigResult result = QVParseKeyConfig(
+  const qv::KeyConfigResult result = qv::ParseKeyConfig(
       "# a comment line\n"
       "\n"
       "key 3 0 0011223344556677   # the group's first row\n"
@@ -24,19 +24,19 @@ TEST(KeyConfigTest, ReadsStatementsCommentsAndBlankLines) {
       "arrangement 7 6 5 4 3 2 1 0\n"
       "selector 3 -12");
   ASSERT_TRUE(result.config.has_value()) << result.error;
-  const QVKeyConfig& config = *result.config;
+  const qv::KeyConfig& config = *result.config;
 
-  const std::vector<QVDesKeyRow>& table = config.DesKeyTb();
+  const std::vector<qv::DesKeyRow>& table = config.DesKeyTb();
   ASSERT_EQ(table.size(), 4u);
   EXPECT_EQ(table[0].first, 3);
   EXPECT_EQ(table[0].second, 0);
-  EXPECT_EQ(table[0].key, (QVDesKey{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
+  EXPECT_EQ(table[0].key, (qv::DesKey{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
   EXPECT_EQ(table[1].second, -12);
-  EXPECT_EQ(table[1].key, (QVDesKey{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00, 0x11}));
+  EXPECT_EQ(table[1].key, (qv::DesKey{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00, 0x11}));
   EXPECT_EQ(table[2].first, -2147483647 - 1);
   EXPECT_EQ(table[2].second, 2147483647);
-  EXPECT_EQ(table[3].first, kQVKeyTableEnd);
-  EXPECT_EQ(table[3].key, (QVDesKey{0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}));
+  EXPECT_EQ(table[3].first, qv::kKeyTableEnd);
+  EXPECT_EQ(table[3].key, (qv::DesKey{0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}));
   EXPECT_EQ(config.arrangement(), (std::array<unsigned char, 8>{7, 6, 5, 4, 3, 2, 1, 0}));
   EXPECT_EQ(config.selector().group, 3);
   EXPECT_EQ(config.selector().second, -12);
@@ -101,7 +101,7 @@ const MalformedCase kMalformedCases[] = {
 class MalformedConfigTest : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedConfigTest, IsRefusedWithTheLineNamed) {
-  const QVKeyConfigResult result = QVParseKeyConfig(GetParam().text);
+  const qv::KeyConfigResult result = qv::ParseKeyConfig(GetParam().text);
   EXPECT_FALSE(result.config.has_value());
   EXPECT_EQ(result.error.rfind(GetParam().error, 0), 0u) << result.error;
   // The message never repeats a key or any other value of the file.
@@ -111,11 +111,11 @@ TEST_P(MalformedConfigTest, IsRefusedWithTheLineNamed) {
 INSTANTIATE_TEST_SUITE_P(Table, MalformedConfigTest, testing::ValuesIn(kMalformedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Reports what a QVKeyConfigSource says, so that a test can count them.
+// Reports what a qv::KeyConfigSource says, so that a test can count them.
 struct Reports {
   std::vector<std::string> messages;
   // A report function that keeps every message.
-  QVKeyConfigSource::Report sink() {
+  qv::KeyConfigSource::Report sink() {
     return [this](const std::string& message) { messages.push_back(message); };
   }
 };
@@ -123,7 +123,7 @@ struct Reports {
 TEST(KeyConfigSourceTest, MissingFileIsReportedOnceAndStaysUnavailable) {
   const std::string path = std::string(QV_VALUECODEC_FIXTURES) + "/no-such-file.conf";
   Reports reports;
-  QVKeyConfigSource source(path, reports.sink());
+  qv::KeyConfigSource source(path, reports.sink());
   EXPECT_EQ(source.get(), nullptr);
   EXPECT_EQ(source.get(), nullptr);
   ASSERT_EQ(reports.messages.size(), 1u);
@@ -134,7 +134,7 @@ TEST(KeyConfigSourceTest, MissingFileIsReportedOnceAndStaysUnavailable) {
 TEST(KeyConfigSourceTest, MalformedFileNamesTheLineOnce) {
   const std::string path = std::string(QV_VALUECODEC_FIXTURES) + "/malformed-key.conf";
   Reports reports;
-  QVKeyConfigSource source(path, reports.sink());
+  qv::KeyConfigSource source(path, reports.sink());
   EXPECT_EQ(source.get(), nullptr);
   EXPECT_EQ(source.get(), nullptr);
   ASSERT_EQ(reports.messages.size(), 1u);
@@ -144,7 +144,7 @@ TEST(KeyConfigSourceTest, MalformedFileNamesTheLineOnce) {
 
 TEST(KeyConfigSourceTest, DirectoryIsUnreadable) {
   Reports reports;
-  QVKeyConfigSource source(QV_VALUECODEC_FIXTURES, reports.sink());
+  qv::KeyConfigSource source(QV_VALUECODEC_FIXTURES, reports.sink());
   EXPECT_EQ(source.get(), nullptr);
   ASSERT_EQ(reports.messages.size(), 1u);
   EXPECT_NE(reports.messages[0].find("cannot read the file"), std::string::npos);
@@ -152,20 +152,20 @@ TEST(KeyConfigSourceTest, DirectoryIsUnreadable) {
 
 TEST(KeyConfigSourceTest, SampleFileIsReadWithoutReport) {
   Reports reports;
-  QVKeyConfigSource source(QV_SAMPLE_KEY_CONFIG, reports.sink());
-  const QVKeyConfig* config = source.get();
+  qv::KeyConfigSource source(QV_SAMPLE_KEY_CONFIG, reports.sink());
+  const qv::KeyConfig* config = source.get();
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(source.get(), config);
   EXPECT_TRUE(reports.messages.empty());
-  EXPECT_EQ(config->DesKeyTb().back().first, kQVKeyTableEnd);
+  EXPECT_EQ(config->DesKeyTb().back().first, qv::kKeyTableEnd);
 }
 
 // The test runs with QV_CIPHER_CONFIG naming the sample file.
 TEST(InstallationKeyConfigTest, ComesFromTheEnvironmentsFile) {
-  EXPECT_EQ(QVKeyConfigPath(), QV_SAMPLE_KEY_CONFIG);
-  const QVKeyConfig* config = QVInstallationKeyConfig();
+  EXPECT_EQ(qv::KeyConfigPath(), QV_SAMPLE_KEY_CONFIG);
+  const qv::KeyConfig* config = qv::InstallationKeyConfig();
   ASSERT_NE(config, nullptr);
-  EXPECT_EQ(QVInstallationKeyConfig(), config);
+  EXPECT_EQ(qv::InstallationKeyConfig(), config);
 
   // The sample file's rows in its order, its fallback key in the end row.
   const struct {
@@ -179,9 +179,9 @@ TEST(InstallationKeyConfigTest, ComesFromTheEnvironmentsFile) {
       {1, 7, "7B3E9D01A4C6F258"},
       {1, 9, "E54A6C2B18F7D093"},
       {2, 0, "3D8F1A6E02B7C459"},
-      {kQVKeyTableEnd, 0, "A7B6C5D4E3F20918"},
+      {qv::kKeyTableEnd, 0, "A7B6C5D4E3F20918"},
   };
-  const std::vector<QVDesKeyRow>& table = config->DesKeyTb();
+  const std::vector<qv::DesKeyRow>& table = config->DesKeyTb();
   ASSERT_EQ(table.size(), std::size(rows));
   for (std::size_t i = 0; i < table.size(); ++i) {
     SCOPED_TRACE(i);
@@ -191,7 +191,7 @@ TEST(InstallationKeyConfigTest, ComesFromTheEnvironmentsFile) {
   }
   EXPECT_EQ(config->arrangement(), (std::array<unsigned char, 8>{3, 0, 6, 1, 7, 4, 2, 5}));
 
-  const std::optional<QVKeySelector> selector = QVCipherSelector();
+  const std::optional<qv::KeySelector> selector = qv::CipherSelector();
   ASSERT_TRUE(selector.has_value());
   EXPECT_EQ(selector->group, 1);
   EXPECT_EQ(selector->second, 7);

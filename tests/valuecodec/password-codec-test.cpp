@@ -19,8 +19,8 @@ namespace {
 class PasswordCodecTest : public testing::Test {
  protected:
   // The sample key configuration the tests encipher with.
-  static QVKeyConfig Sample() {
-    QVKeyConfigResult result = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+  static qv::KeyConfig Sample() {
+    qv::KeyConfigResult result = qv::LoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
     EXPECT_TRUE(result.config.has_value()) << result.error;
     return *result.config;
   }
@@ -33,14 +33,14 @@ class PasswordCodecTest : public testing::Test {
     return QVCFStringDecodeWithDecrypt(config_, value, selector_.group, selector_.second);
   }
 
-  const QVKeyConfig config_ = Sample();
-  const QVKeySelector selector_ = config_.selector();
+  const qv::KeyConfig config_ = Sample();
+  const qv::KeySelector selector_ = config_.selector();
 };
 
 // Whether `value` has the shape of an enciphered value: 288 characters in
 // groups "3h3l" of lowercase hexadecimal digits.
 ::testing::AssertionResult HasValueShape(const std::string& value) {
-  if (value.size() != kQVEncipheredValueLength) {
+  if (value.size() != qv::kEncipheredValueLength) {
     return ::testing::AssertionFailure() << "length " << value.size();
   }
   for (std::size_t i = 0; i < value.size(); i += 4) {
@@ -95,7 +95,7 @@ TEST_F(PasswordCodecTest, EveryPasswordUpTo64BytesComesBack) {
       const std::string password = PasswordOf(length, script.alphabet);
       SCOPED_TRACE(testing::Message() << script.name << ", " << length << " bytes");
       ASSERT_EQ(password.size(), length);
-      ASSERT_TRUE(QVIsValidUTF8(password));
+      ASSERT_TRUE(qv::IsWellFormedUTF8(password));
       const std::optional<std::string> value = Encode(password);
       ASSERT_TRUE(value.has_value());
       EXPECT_TRUE(HasValueShape(*value));
@@ -147,12 +147,12 @@ TEST_F(PasswordCodecTest, ValueIsTheEncodedCipherOfThePasswordBlock) {
 TEST_F(PasswordCodecTest, FilterDecodersGiveThe72CipherBytes) {
   const std::optional<std::string> value = Encode("secret");
   ASSERT_TRUE(value.has_value());
-  char mfp[kQVValueBufferSize];
+  char mfp[qv::kValueBufferSize];
   EXPECT_EQ(QVCStringDecodeASCII(value->c_str(), mfp, value->size()), 144u);
-  char bytes[kQVValueBufferSize];
+  char bytes[qv::kValueBufferSize];
   const std::size_t count = QVCStringDecode(mfp, bytes);
-  ASSERT_EQ(count, kQVPasswordBlockSize);
-  EXPECT_EQ(QVAsciiEncode(QVMfpEncode(std::string_view(bytes, count))), *value);
+  ASSERT_EQ(count, qv::kPasswordBlockSize);
+  EXPECT_EQ(qv::AsciiEncode(qv::MfpEncode(std::string_view(bytes, count))), *value);
 }
 
 // A password and what reading its value gives back.
@@ -238,7 +238,7 @@ TEST_F(PasswordCodecTest, AnotherKeyDoesNotGiveThePasswordBack) {
 
 // The test runs with QV_CIPHER_CONFIG naming the sample file.
 TEST_F(PasswordCodecTest, InstallationConfigurationMakesTheSameValues) {
-  const std::optional<QVKeySelector> selector = QVCipherSelector();
+  const std::optional<qv::KeySelector> selector = qv::CipherSelector();
   ASSERT_TRUE(selector.has_value());
   const std::optional<std::string> value =
       QVCFStringEncodeWithEncrypt("sesame", selector->group, selector->second);

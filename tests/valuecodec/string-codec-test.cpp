@@ -42,7 +42,7 @@ TEST_P(EncodingTest, EncodesAndDecodesByteExactly) {
   ASSERT_TRUE(mfp.has_value());
   EXPECT_EQ(*mfp, c.mfp);
   EXPECT_EQ(QVCFStringDecode(*mfp), c.text);
-  EXPECT_EQ(QVAsciiEncode(*mfp), c.hex);
+  EXPECT_EQ(qv::AsciiEncode(*mfp), c.hex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EncodingTest, testing::ValuesIn(kEncodingCases),
@@ -116,13 +116,13 @@ TEST(StringCodecTest, EveryByteRoundTripsThroughMfpText) {
   for (int b = 0; b < 256; ++b) {
     bytes.push_back(static_cast<char>(b));
   }
-  const std::string mfp = QVMfpEncode(bytes);
+  const std::string mfp = qv::MfpEncode(bytes);
   ASSERT_EQ(mfp.size(), 512u);
   for (std::size_t i = 0; i < mfp.size(); ++i) {
     EXPECT_GE(mfp[i], 0x30) << i;
     EXPECT_LE(mfp[i], 0x3F) << i;
   }
-  const std::string hex = QVAsciiEncode(mfp);
+  const std::string hex = qv::AsciiEncode(mfp);
   ASSERT_EQ(hex.size(), 1024u);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     EXPECT_EQ(hex[i], '3') << i;
@@ -130,10 +130,10 @@ TEST(StringCodecTest, EveryByteRoundTripsThroughMfpText) {
 
   // Back through the filter's decoders: the hexadecimal text gives the MFP
   // text, and the MFP text every byte in order, the zero byte included.
-  char mfpBack[kQVValueBufferSize];
+  char mfpBack[qv::kValueBufferSize];
   ASSERT_EQ(QVCStringDecodeASCII(hex.c_str(), mfpBack, hex.size()), mfp.size());
   EXPECT_EQ(std::string(mfpBack, mfp.size()), mfp);
-  char bytesBack[kQVValueBufferSize];
+  char bytesBack[qv::kValueBufferSize];
   ASSERT_EQ(QVCStringDecode(mfpBack, bytesBack), bytes.size());
   EXPECT_EQ(std::string(bytesBack, bytes.size()), bytes);
 }

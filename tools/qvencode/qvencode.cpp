@@ -59,7 +59,7 @@ int Fail(const std::string& message) {
 
 // "mfp TEXT".
 int EncodeMfp(std::string_view text) {
-  if (text.size() > kQVStringLimit) {
+  if (text.size() > qv::kStringLimit) {
     return Fail("the text is longer than 1023 bytes");
   }
   const std::optional<std::string> mfp = QVCFStringEncode(text);
@@ -71,7 +71,7 @@ int EncodeMfp(std::string_view text) {
 
 // "unmfp TEXT": only well-formed MFP text is accepted.
 int DecodeMfp(std::string_view text) {
-  if (text.size() > kQVStringLimit) {
+  if (text.size() > qv::kStringLimit) {
     return Fail("the MFP text is longer than 1023 characters");
   }
   if (text.size() % 2 != 0) {
@@ -91,7 +91,7 @@ int DecodeMfp(std::string_view text) {
 
 // "hex TEXT".
 int EncodeHex(std::string_view text) {
-  return PrintResult(QVAsciiEncode(text));
+  return PrintResult(qv::AsciiEncode(text));
 }
 
 // "unhex TEXT": only pairs of hexadecimal digits are accepted.
@@ -100,7 +100,7 @@ int DecodeHex(std::string_view text) {
     return Fail("the hexadecimal text has an odd number of digits");
   }
   for (const char c : text) {
-    if (QVHexDigitValue(c) < 0) {
+    if (qv::HexDigitValue(c) < 0) {
       return Fail("the hexadecimal text may hold only the digits 0-9, a-f and A-F");
     }
   }
@@ -115,9 +115,9 @@ int DecodeHex(std::string_view text) {
 int EncodePassword() {
   // 1. The cipher must be available; its configuration's fault is already
   //    reported in the system log and on standard error.
-  const std::optional<QVKeySelector> selector = QVCipherSelector();
+  const std::optional<qv::KeySelector> selector = qv::CipherSelector();
   if (!selector) {
-    return Fail("no password enciphered: the key configuration " + QVKeyConfigPath() +
+    return Fail("no password enciphered: the key configuration " + qv::KeyConfigPath() +
                 " cannot be used");
   }
 
@@ -136,7 +136,7 @@ int EncodePassword() {
   if (password->find('\0') != std::string::npos) {
     return Fail("a password must not contain a zero byte");
   }
-  if (!QVIsValidUTF8(*password)) {
+  if (!qv::IsWellFormedUTF8(*password)) {
     return Fail("the password is not valid UTF-8");
   }
   if (password->size() > kPasswordLimit) {

@@ -157,7 +157,7 @@ TEST(EntryTextTest, WideRangesHaveExactEdges) {
   };
   for (const auto& [c, width] : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c));
-    EXPECT_EQ(IsEastAsianWideCharacter(c) ? 2 : 1, width);
+    EXPECT_EQ(qv::IsEastAsianWideCharacter(c) ? 2 : 1, width);
   }
 }
 

@@ -39,10 +39,10 @@ std::string FilterOptions(const Json& options) {
 
 // The DES key the configuration's selector picks, arranged as the cipher
 // arranges the key row's bytes.
-std::array<unsigned char, 8> ConfiguredKey(const QVKeyConfig& config) {
-  const QVKeySelector selector = config.selector();
+std::array<unsigned char, 8> ConfiguredKey(const qv::KeyConfig& config) {
+  const qv::KeySelector selector = config.selector();
   std::array<unsigned char, 8> key{};
-  for (const QVDesKeyRow& row : config.DesKeyTb()) {
+  for (const qv::DesKeyRow& row : config.DesKeyTb()) {
     if (row.first == selector.group && row.second == selector.second) {
       for (std::size_t i = 0; i < key.size(); ++i) {
         key[i] = row.key[config.arrangement()[i]];
@@ -96,7 +96,7 @@ TEST(SecurePrintRoadTest, DialogToPrinterData) {
   //    eight bytes 0x08.
   const std::string key = QuotedValue(data, "@PJL SET HOLDKEY = \"", 72);
   ASSERT_EQ(key.size(), 72u);
-  const QVKeyConfigResult config = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+  const qv::KeyConfigResult config = qv::LoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
   ASSERT_TRUE(config.config.has_value()) << config.error;
   DES_cblock desKey;
   const std::array<unsigned char, 8> arranged = ConfiguredKey(*config.config);

@@ -51,7 +51,7 @@ inline const std::vector<DialogCase>& Cases() {
          // "+" is removed and the ninth character undone; two erased leave
          // six, a paste of eight is too wide as a whole, one more fits.
          EXPECT_EQ(Controls(state)["secureIDEditText"]["text"], "123456x");
-         EXPECT_EQ(state["printSettings"]["770"]["default"][kSecureName], QVMfpEncode("123456x"));
+         EXPECT_EQ(state["printSettings"]["770"]["default"][kSecureName], qv::MfpEncode("123456x"));
        }},
       {"DisabledFieldIgnoresTheUser",
        {"--ppd", kSamplePPD, "--panels", "security", "type", "boxNumberEditText", "12", "type",
@@ -77,9 +77,9 @@ inline const std::vector<DialogCase>& Cases() {
          EXPECT_EQ(summary["entries"]["File Name"], "Q3 \u00E9t\u00E9");
          EXPECT_EQ(summary["entries"]["Job Handling"], "Store in Box and Print");
          EXPECT_EQ(state["jobOptions"]["WaitMode"], "storeprint");
-         EXPECT_EQ(state["jobOptions"][kBoxNumber], QVMfpEncode("7"));
+         EXPECT_EQ(state["jobOptions"][kBoxNumber], qv::MfpEncode("7"));
          EXPECT_EQ(state["jobOptions"]["talverin.printers.770.boxFileName"],
-                   QVMfpEncode("Q3 \u00E9t\u00E9"));
+                   qv::MfpEncode("Q3 \u00E9t\u00E9"));
          EXPECT_TRUE(state["jobOptions"]["talverin.printers.770.loginName"].is_string());
        }},
       {"PrintWithoutIdIsRefused",

@@ -70,7 +70,7 @@ TEST(SecurityDialogSecretsTest, PasswordsNeverShow) {
                                    "print"});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const std::string& form :
-       {password, QVMfpEncode(password), QVAsciiEncode(QVMfpEncode(password))}) {
+       {password, qv::MfpEncode(password), qv::AsciiEncode(qv::MfpEncode(password))}) {
     EXPECT_EQ(run.out.find(form), std::string::npos) << form;
     EXPECT_EQ(run.err.find(form), std::string::npos) << form;
   }
@@ -94,7 +94,7 @@ TEST(SecurityDialogInputTest, MegabytePasteIsRefused) {
       RunDialog({"--ppd", kSamplePPD, "--panels", "security", "--script", "-"}, script);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Controls(run.state)["secureIDEditText"]["text"], "12");
-  EXPECT_EQ(run.state["printSettings"]["770"]["default"][kSecureName], QVMfpEncode("12"));
+  EXPECT_EQ(run.state["printSettings"]["770"]["default"][kSecureName], qv::MfpEncode("12"));
 }
 
 // Without a usable cipher configuration no password is stored in any form,
@@ -120,7 +120,7 @@ TEST(SecurityDialogCipherTest, MissingConfigurationStoresNoPassword) {
   EXPECT_EQ(model[kSecureName], "31323334");
   // The typed password is still in its field, for a second try.
   EXPECT_EQ(Controls(refused.state)["securePasswordEditText"]["length"], 4);
-  for (const std::string& form : {password, QVMfpEncode(password)}) {
+  for (const std::string& form : {password, qv::MfpEncode(password)}) {
     EXPECT_EQ(refused.out.find(form), std::string::npos) << form;
   }
 

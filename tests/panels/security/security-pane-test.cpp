@@ -118,8 +118,8 @@ std::vector<std::string> TakeAlerts() {
 }
 
 // The sample key configuration the tests run with.
-const QVKeyConfig& SampleKeys() {
-  static const QVKeyConfigResult loaded = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+const qv::KeyConfig& SampleKeys() {
+  static const qv::KeyConfigResult loaded = qv::LoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
   EXPECT_TRUE(loaded.config.has_value()) << loaded.error;
   return *loaded.config;
 }
@@ -320,9 +320,9 @@ TEST_F(SecurityPaneTest, PasswordIsStoredOnlyEnciphered) {
   const std::optional<std::string> stored = host.modelValue(kSecureKey, kModel);
   ASSERT_TRUE(stored.has_value());
   EXPECT_TRUE(IsEncipheredValue(*stored));
-  EXPECT_EQ(stored->find(QVMfpEncode("pw12")), std::string::npos);
-  EXPECT_EQ(stored->find(QVAsciiEncode(QVMfpEncode("pw12"))), std::string::npos);
-  const QVKeySelector selector = SampleKeys().selector();
+  EXPECT_EQ(stored->find(qv::MfpEncode("pw12")), std::string::npos);
+  EXPECT_EQ(stored->find(qv::AsciiEncode(qv::MfpEncode("pw12"))), std::string::npos);
+  const qv::KeySelector selector = SampleKeys().selector();
   EXPECT_EQ(QVCFStringDecodeWithDecrypt(SampleKeys(), *stored, selector.group, selector.second),
             "pw12");
   // The field still holds the password, read back from what was stored.

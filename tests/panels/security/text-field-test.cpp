@@ -36,7 +36,7 @@ class EntryField {
  public:
   explicit EntryField(const char* key, bool secure = false, const std::string& text = "")
       : field(secure ? qv::ControlKind::SecureTextField : qv::ControlKind::TextField, "entry") {
-    behaviour = QVTextFieldAttach(&field);
+    behaviour = qv::TextFieldAttach(&field);
     rows[0] = {&field, PanelItemEditText, key, "Entry", text, 0};
     QVTextFieldSetup(rows);
     field.setStringValue(text);
@@ -180,12 +180,12 @@ TEST(TextFieldSetupTest, RowsAndWidthsGoToTheEntryFieldsAndShownPasswordsHide) {
   qv::HeadlessTextField boxNumber(qv::ControlKind::SecureTextField, "boxNumberEditText");
   qv::HeadlessTextField label(qv::ControlKind::StaticText, "secureIDStaticText");
   for (qv::HeadlessTextField* field : {&secureId, &securePassword, &userPassword, &boxNumber}) {
-    ASSERT_NE(QVTextFieldAttach(field), nullptr);
+    ASSERT_NE(qv::TextFieldAttach(field), nullptr);
   }
-  EXPECT_EQ(QVTextFieldAttach(&label), nullptr);
-  EXPECT_EQ(dynamic_cast<QVSecureTextField*>(QVTextFieldOf(&securePassword)),
-            QVTextFieldOf(&securePassword));
-  EXPECT_EQ(dynamic_cast<QVSecureTextField*>(QVTextFieldOf(&secureId)), nullptr);
+  EXPECT_EQ(qv::TextFieldAttach(&label), nullptr);
+  EXPECT_EQ(dynamic_cast<QVSecureTextField*>(qv::TextFieldOf(&securePassword)),
+            qv::TextFieldOf(&securePassword));
+  EXPECT_EQ(dynamic_cast<QVSecureTextField*>(qv::TextFieldOf(&secureId)), nullptr);
 
   PanelValueTableRow table[] = {
       {&secureId, PanelItemEditText, kSecureName, "SecureID", std::nullopt, 0},
@@ -199,11 +199,11 @@ TEST(TextFieldSetupTest, RowsAndWidthsGoToTheEntryFieldsAndShownPasswordsHide) {
   QVTextFieldSetup(table);
   QVTextFieldClassCheck(table);
 
-  EXPECT_EQ(QVTextFieldOf(&secureId)->table(), &table[0]);
-  EXPECT_EQ(QVTextFieldOf(&secureId)->maxLength(), 8);
-  EXPECT_EQ(QVTextFieldOf(&userPassword)->maxLength(), 32);
-  EXPECT_EQ(QVTextFieldOf(&boxNumber)->table(), &table[3]);
-  EXPECT_EQ(QVTextFieldOf(&boxNumber)->maxLength(), 9);
+  EXPECT_EQ(qv::TextFieldOf(&secureId)->table(), &table[0]);
+  EXPECT_EQ(qv::TextFieldOf(&secureId)->maxLength(), 8);
+  EXPECT_EQ(qv::TextFieldOf(&userPassword)->maxLength(), 32);
+  EXPECT_EQ(qv::TextFieldOf(&boxNumber)->table(), &table[3]);
+  EXPECT_EQ(qv::TextFieldOf(&boxNumber)->maxLength(), 9);
   // A password typed where it shows is not offered; a secure field is, and
   // so is a secure field on an entry that is not a password.
   EXPECT_TRUE(userPassword.isHidden());
@@ -211,7 +211,7 @@ TEST(TextFieldSetupTest, RowsAndWidthsGoToTheEntryFieldsAndShownPasswordsHide) {
   EXPECT_FALSE(secureId.isHidden());
   EXPECT_FALSE(boxNumber.isHidden());
   EXPECT_FALSE(label.isHidden());
-  EXPECT_EQ(QVTextFieldOf(&label), nullptr);
+  EXPECT_EQ(qv::TextFieldOf(&label), nullptr);
 }
 
 }  // namespace

@@ -144,14 +144,14 @@ TEST(QvencodeTest, HelpGoesToStandardOutput) {
 }
 
 TEST(QvencodeTest, PasswordValueReadsBackWithTheConfiguration) {
-  QVKeyConfigResult sample = QVLoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
+  qv::KeyConfigResult sample = qv::LoadKeyConfig(QV_SAMPLE_KEY_CONFIG);
   ASSERT_TRUE(sample.config.has_value()) << sample.error;
-  const QVKeySelector selector = sample.config->selector();
+  const qv::KeySelector selector = sample.config->selector();
 
   for (const std::string input : {"sesame\n", "sesame", "sesame\r\n", "sesame\nsecond line\n"}) {
     const ToolRun run = RunQvencode({"password"}, input);
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run.out.size(), kQVEncipheredValueLength + 1);
+    ASSERT_EQ(run.out.size(), qv::kEncipheredValueLength + 1);
     EXPECT_EQ(run.out.back(), '\n');
     EXPECT_EQ(QVCFStringDecodeWithDecrypt(*sample.config, run.out.substr(0, 288), selector.group,
                                           selector.second),
