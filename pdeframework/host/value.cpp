@@ -368,6 +368,15 @@ bool Dictionary::remove(const Value& key) {
   return true;
 }
 
+bool Dictionary::removeAll() {
+  if (!mutable_) {
+    return false;
+  }
+  entries_.clear();
+  stringIndex_.clear();
+  return true;
+}
+
 // A deep copy of the dictionary, in the same order.
 DictionaryRef Dictionary::deepCopy(bool isMutable) const {
   DictionaryRef copy(new Dictionary(true));

@@ -153,6 +153,8 @@ class Dictionary {
   bool set(const Value& key, Value value);
   // Removes the entry under `key`; false when immutable or absent.
   bool remove(const Value& key);
+  // Removes every entry; false when immutable.
+  bool removeAll();
 
   // A copy whose containers are new objects all the way down.
   DictionaryRef deepCopy(bool isMutable) const;

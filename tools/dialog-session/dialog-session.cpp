@@ -31,14 +31,6 @@ std::string PointsText(double points) {
   return failed == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-// Empties a dictionary.
-void RemoveAll(const qv::DictionaryRef& dictionary) {
-  while (!dictionary->isEmpty()) {
-    const qv::Value key = dictionary->entries().back().first;
-    dictionary->remove(key);
-  }
-}
-
 }  // namespace
 
 DialogSession::DialogSession(SessionConfig config) : config_(std::move(config)) {}
@@ -467,7 +459,7 @@ void DialogSession::loadPresetNamed(const std::string& name) {
 
   // 2. The panels close, the settings become the preset's, the panels open.
   destroyPanels();
-  RemoveAll(callback_.settings().dictionary());
+  callback_.settings().dictionary()->removeAll();
   mergeSettings(read);
   applyConfiguredSettings();
   createPanels();

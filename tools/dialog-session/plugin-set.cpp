@@ -162,10 +162,7 @@ PlugIn& PlugInSet::openPanel(const std::string& name) {
 
 void RehomeSettings(const qv::DictionaryRef& settings) {
   const qv::DictionaryRef copy = HostCopy(qv::Value(settings)).asDictionary();
-  while (!settings->isEmpty()) {
-    const qv::Value key = settings->entries().back().first;
-    settings->remove(key);
-  }
+  settings->removeAll();
   for (const auto& [key, value] : copy->entries()) {
     settings->set(key, value);
   }

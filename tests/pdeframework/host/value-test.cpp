@@ -39,6 +39,26 @@ TEST(ValueTest, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
   EXPECT_EQ(dictionary->get("Collate").stringValue(), "True");
 }
 
+// Emptied, a dictionary forgets its keys: a key stored again goes first.
+TEST(ValueTest, RemoveAllEmptiesEntriesAndLookups) {
+  DictionaryRef dictionary = Dictionary::create();
+  for (const char* key : {"Staple", "Collate", "Punch"}) {
+    dictionary->set(key, "None");
+  }
+  dictionary->set(Value::integer(7), "seven");
+  EXPECT_TRUE(dictionary->removeAll());
+  EXPECT_TRUE(dictionary->isEmpty());
+  EXPECT_TRUE(dictionary->get("Collate").isNone());
+  EXPECT_TRUE(dictionary->get(Value::integer(7)).isNone());
+
+  dictionary->set("Punch", "2Hole");
+  dictionary->set("Staple", "TopLeft");
+  ASSERT_EQ(dictionary->count(), 2u);
+  EXPECT_EQ(*dictionary->entries().front().first.asString(), "Punch");
+  EXPECT_EQ(dictionary->get("Staple").stringValue(), "TopLeft");
+  EXPECT_TRUE(dictionary->get("Collate").isNone());
+}
+
 TEST(ValueTest, KeysNeedNotBeStrings) {
   DictionaryRef dictionary = Dictionary::create();
   dictionary->set(Value::integer(7), "seven");
@@ -70,6 +90,7 @@ TEST(ValueTest, ImmutableContainersRefuseChanges) {
   EXPECT_FALSE(frozen->set("x", "y"));
   EXPECT_FALSE(frozen->get("inner").asDictionary()->set("x", "y"));
   EXPECT_FALSE(frozen->remove("inner"));
+  EXPECT_FALSE(frozen->removeAll());
   EXPECT_EQ(frozen->count(), 1u);
 
   ArrayRef array = Array::create(false);
